@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/arguments.h"
+#include "support/url.h"
+
+namespace veltrane {
+
+// A page callback id, chosen by the page.
+using CallbackId = std::uint32_t;
+
+// Request headers in arrival order; names compare without regard to ASCII case.
+class Headers {
+ public:
+  void add(std::string name, std::string value) { m_entries.emplace_back(std::move(name), std::move(value)); }
+  // The first value under `name`.
+  std::optional<std::string_view> get(std::string_view name) const;
+  const std::vector<std::pair<std::string, std::string>>& entries() const { return m_entries; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> m_entries;
+};
+
+// One parsed page call, from either transport.
+struct CommandCall {
+  std::string command;
+  CallbackId callback = 0;
+  CallbackId error = 0;
+  Url origin;
+  CallBody body;
+  Headers headers;
+  std::string invoke_key;
+  // Message transport only: the page could not use the scheme, so replies must not use channels.
+  bool custom_protocol_ipc_blocked = false;
+};
+
+}  // namespace veltrane
