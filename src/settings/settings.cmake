@@ -1,0 +1,7 @@
+target_sources(veltrane_settings PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/app_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bundle_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/content_address.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/security_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_definition.cpp
+)
