@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+#include "bridge/channel_data_queue.h"
+#include "bridge/channel_payload.h"
+#include "bridge/command_call.h"
+#include "support/result.h"
+
+namespace veltrane {
+
+inline constexpr std::string_view kChannelPluginName = "__SHELL_CHANNEL__";
+inline constexpr std::string_view kChannelFetchCommand = "plugin:__SHELL_CHANNEL__|fetch";
+inline constexpr std::string_view kChannelIdHeader = "Shell-Channel-Id";
+
+// The fetch command: removes and returns the payload that `Shell-Channel-Id` names in the
+// calling web view's part of the queue.
+Result<ChannelPayload> fetch_channel_data(ChannelDataQueue& queue, std::string_view webview_label,
+                                          const Headers& headers);
+
+}  // namespace veltrane

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "support/json.h"
+
+namespace veltrane {
+
+// Serialised JSON, kept apart from raw bytes so the two success forms cannot be confused.
+struct JsonText {
+  std::string text;
+};
+
+// What a channel carries: JSON text or raw bytes.
+using ChannelPayload = std::variant<JsonText, Bytes>;
+
+}  // namespace veltrane
