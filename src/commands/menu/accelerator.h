@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "support/result.h"
+
+namespace veltrane {
+
+enum class Modifier : std::uint8_t {
+  Shift = 1 << 0,
+  Control = 1 << 1,
+  Alt = 1 << 2,
+  Super = 1 << 3,
+};
+
+// A set of modifiers; the GTK side maps each one to its GdkModifierType mask.
+class Modifiers {
+ public:
+  constexpr Modifiers() = default;
+  constexpr bool has(Modifier modifier) const { return (m_bits & static_cast<std::uint8_t>(modifier)) != 0; }
+  constexpr void add(Modifier modifier) { m_bits |= static_cast<std::uint8_t>(modifier); }
+  constexpr bool empty() const { return m_bits == 0; }
+  friend constexpr bool operator==(Modifiers, Modifiers) = default;
+
+ private:
+  std::uint8_t m_bits = 0;
+};
+
+// The main key of an accelerator: the GDK keyval name (for gdk_keyval_from_name, e.g. "k", "F5",
+// "Up", "KP_Add", "bracketleft") and the text a menu shows for it ("K", "F5", "Up", "Num +").
+struct Key {
+  std::string keyval_name;
+  std::string label;
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+struct Accelerator {
+  Modifiers mods;
+  Key key;
+  friend bool operator==(const Accelerator&, const Accelerator&) = default;
+};
+
+// Parses "Ctrl + Shift + K" style text: modifiers first, one key last, parts split at '+',
+// white space around parts ignored, letter case ignored. The error texts carry no family prefix.
+Result<Accelerator> parse_accelerator(std::string_view text);
+
+}  // namespace veltrane
