@@ -1,0 +1,73 @@
+#include "bridge/listener_registry.h"
+
+#include <atomic>
+
+namespace veltrane {
+
+EventId next_event_id() {
+  static std::atomic<EventId> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ListenerRegistry::add(std::string_view webview, std::string_view event, EventId id, DeliveryTarget target) {
+  std::lock_guard lock(m_mutex);
+  auto webview_it = m_webviews.find(webview);
+  if (webview_it == m_webviews.end()) webview_it = m_webviews.emplace(std::string(webview), Events{}).first;
+  auto& events = webview_it->second;
+  auto event_it = events.find(event);
+  if (event_it == events.end()) event_it = events.emplace(std::string(event), Listeners{}).first;
+  event_it->second.insert_or_assign(id, std::move(target));
+}
+
+void ListenerRegistry::remove(std::string_view event, EventId id) {
+  std::lock_guard lock(m_mutex);
+  for (auto webview_it = m_webviews.begin(); webview_it != m_webviews.end();) {
+    auto& events = webview_it->second;
+    if (auto event_it = events.find(event); event_it != events.end()) {
+      event_it->second.erase(id);
+      if (event_it->second.empty()) events.erase(event_it);
+    }
+    webview_it = events.empty() ? m_webviews.erase(webview_it) : std::next(webview_it);
+  }
+}
+
+void ListenerRegistry::remove_webview(std::string_view webview) {
+  std::lock_guard lock(m_mutex);
+  if (auto it = m_webviews.find(webview); it != m_webviews.end()) m_webviews.erase(it);
+}
+
+void ListenerRegistry::remove_webviews(std::span<const std::string> webviews) {
+  std::lock_guard lock(m_mutex);
+  for (const auto& webview : webviews) {
+    if (auto it = m_webviews.find(webview); it != m_webviews.end()) m_webviews.erase(it);
+  }
+}
+
+std::vector<WebviewListeners> ListenerRegistry::collect(std::string_view event, const Filter& filter) const {
+  std::vector<WebviewListeners> found;
+  std::lock_guard lock(m_mutex);
+  for (const auto& [webview, events] : m_webviews) {
+    auto event_it = events.find(event);
+    if (event_it == events.end()) continue;
+    std::vector<EventId> ids;
+    for (const auto& [id, target] : event_it->second) {
+      if (filter(target)) ids.push_back(id);
+    }
+    if (!ids.empty()) found.push_back({webview, std::move(ids)});
+  }
+  return found;
+}
+
+bool ListenerRegistry::has_listener(std::string_view event, const Filter& filter) const {
+  std::lock_guard lock(m_mutex);
+  for (const auto& [webview, events] : m_webviews) {
+    auto event_it = events.find(event);
+    if (event_it == events.end()) continue;
+    for (const auto& [id, target] : event_it->second) {
+      if (filter(target)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace veltrane

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/delivery_target.h"
+
+namespace veltrane {
+
+using EventId = std::uint32_t;
+
+// Takes the next id of the process-wide counter that page and native listeners share; the first
+// id is 0 and ids are never reused. Safe from any thread.
+EventId next_event_id();
+
+// The ids of one web view's listeners that an emission reaches, in registration order.
+struct WebviewListeners {
+  std::string webview;
+  std::vector<EventId> ids;
+};
+
+// The page listeners of every web view: web-view label -> event name -> listeners.
+// Safe from any thread; the lock is held only while the maps are read or changed, so callers build
+// and evaluate scripts with what they collected, outside it.
+class ListenerRegistry {
+ public:
+  using Filter = std::function<bool(const DeliveryTarget& listener)>;
+
+  void add(std::string_view webview, std::string_view event, EventId id, DeliveryTarget target);
+  // Removes the listener `id` of `event` from every web view; sets left empty are dropped.
+  void remove(std::string_view event, EventId id);
+  void remove_webview(std::string_view webview);
+  void remove_webviews(std::span<const std::string> webviews);
+
+  // Per web view with at least one listener of `event` that passes `filter`, those listeners' ids.
+  std::vector<WebviewListeners> collect(std::string_view event, const Filter& filter) const;
+  // Whether any web view has a listener of `event` that passes `filter`.
+  bool has_listener(std::string_view event, const Filter& filter) const;
+
+ private:
+  // Ordered by id, so deliveries follow registration order.
+  using Listeners = std::map<EventId, DeliveryTarget>;
+  using Events = std::map<std::string, Listeners, std::less<>>;
+
+  mutable std::mutex m_mutex;
+  std::map<std::string, Events, std::less<>> m_webviews;
+};
+
+}  // namespace veltrane
