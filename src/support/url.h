@@ -13,6 +13,8 @@ namespace veltrane {
 // scheme's default is dropped, so origins compare by their parts.
 class Url {
  public:
+  // An empty URL with no parts; parse() makes real ones.
+  Url() = default;
   static Result<Url> parse(std::string_view text);
 
   // Resolves a relative reference against this URL, as a browser resolves a link.
@@ -32,7 +34,6 @@ class Url {
   bool operator==(const Url& other) const { return m_text == other.m_text; }
 
  private:
-  Url() = default;
   static Result<Url> adopt(void* guri);  // takes ownership of a GUri
   std::string m_text;
   std::string m_scheme;
