@@ -26,7 +26,9 @@ constexpr double square_root(double value) {
   return root;
 }
 
-constexpr double clamp01(double value) { return value < 0 ? 0 : (value > 1 ? 1 : value); }
+constexpr double clamp01(double value) {
+  return value < 0 ? 0 : (value > 1 ? 1 : value);
+}
 
 // The shield's outline in unit coordinates (y down), clockwise; it is convex.
 constexpr std::array<Point, 14> kShield{{
@@ -102,7 +104,9 @@ constexpr double check_coverage(Point p, double pixel) {
   return clamp01(0.5 - (square_root(squared) - kCheckHalfWidth) / pixel);
 }
 
-constexpr std::uint8_t channel(double value) { return static_cast<std::uint8_t>(clamp01(value) * 255 + 0.5); }
+constexpr std::uint8_t channel(double value) {
+  return static_cast<std::uint8_t>(clamp01(value) * 255 + 0.5);
+}
 
 // Writes the RGBA pixel at column `x`, row `y` of a `size`-pixel icon to `out`.
 template <typename Out>
@@ -139,7 +143,9 @@ constexpr std::array<std::uint8_t, kDefaultIconBytes> kDefaultIcon = render_32()
 
 }  // namespace
 
-std::span<const std::uint8_t, kDefaultIconBytes> default_icon_rgba() { return kDefaultIcon; }
+std::span<const std::uint8_t, kDefaultIconBytes> default_icon_rgba() {
+  return kDefaultIcon;
+}
 
 Bytes render_default_icon(std::uint32_t size) {
   Bytes pixels(static_cast<std::size_t>(size) * size * 4);

@@ -6,6 +6,8 @@ std::string_view pattern_name(const PagePattern& pattern) {
   return std::holds_alternative<BrownfieldPattern>(pattern) ? "brownfield" : "isolation";
 }
 
-SecuritySettings security_settings() { return SecuritySettings{}; }
+SecuritySettings security_settings() {
+  return SecuritySettings{};
+}
 
 }  // namespace veltrane

@@ -44,7 +44,8 @@ std::string_view mime_type(std::string_view key) {
   return "application/octet-stream";
 }
 
-SchemeAnswer found(const std::string& key, std::span<const std::uint8_t> bytes, std::string_view window_origin) {
+SchemeAnswer found(const std::string& key, std::span<const std::uint8_t> bytes,
+                   std::string_view window_origin) {
   return SchemeAnswer{
       .status = 200,
       .content_type = std::string(mime_type(key)),
