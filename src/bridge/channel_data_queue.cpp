@@ -10,8 +10,8 @@ ChannelDataId next_free_data_id(ChannelDataId candidate, const std::function<boo
 ChannelDataId ChannelDataQueue::push(const std::string& label, ChannelPayload payload) {
   std::lock_guard lock(m_mutex);
   auto& entries = m_by_label[label];
-  ChannelDataId id =
-      next_free_data_id(entries.next_id, [&](ChannelDataId candidate) { return entries.payloads.contains(candidate); });
+  ChannelDataId id = next_free_data_id(
+      entries.next_id, [&](ChannelDataId candidate) { return entries.payloads.contains(candidate); });
   entries.payloads.emplace(id, std::move(payload));
   entries.next_id = id + 1;
   return id;

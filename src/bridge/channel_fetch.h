@@ -5,12 +5,12 @@
 #include "bridge/channel_data_queue.h"
 #include "bridge/channel_payload.h"
 #include "bridge/command_call.h"
+#include "permissions/access_decision.h"
 #include "support/result.h"
 
 namespace veltrane {
 
 inline constexpr std::string_view kChannelPluginName = "__SHELL_CHANNEL__";
-inline constexpr std::string_view kChannelFetchCommand = "plugin:__SHELL_CHANNEL__|fetch";
 inline constexpr std::string_view kChannelIdHeader = "Shell-Channel-Id";
 
 // The fetch command: removes and returns the payload that `Shell-Channel-Id` names in the

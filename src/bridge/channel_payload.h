@@ -10,6 +10,7 @@ namespace veltrane {
 // Serialised JSON, kept apart from raw bytes so the two success forms cannot be confused.
 struct JsonText {
   std::string text;
+  bool operator==(const JsonText&) const = default;
 };
 
 // What a channel carries: JSON text or raw bytes.

@@ -25,15 +25,18 @@ Result<void> check_depth(std::string_view text) {
       column = 0;
     }
     if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
       if (++depth > kMaxJsonDepth)
-        return fail(fmt::format("parse error at line {}, column {}: nesting deeper than {} levels", line, column,
-                                kMaxJsonDepth));
+        return fail(fmt::format("parse error at line {}, column {}: nesting deeper than {} levels", line,
+                                column, kMaxJsonDepth));
     } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
     }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "bridge/channel_fetch.h"
 #include "bridge/json_text.h"
@@ -46,8 +47,9 @@ std::optional<std::string> inline_script(CallbackId id, const ChannelPayload& pa
   return run_callback_script(id, channel_message(byte_array_expression(bytes), index));
 }
 
-void send_payload(const ChannelContext& context, const std::string& label, const std::shared_ptr<ScriptTarget>& target,
-                  CallbackId id, ChannelPayload payload, std::optional<std::uint32_t> index) {
+void send_payload(const ChannelContext& context, const std::string& label,
+                  const std::shared_ptr<ScriptTarget>& target, CallbackId id, ChannelPayload payload,
+                  std::optional<std::uint32_t> index) {
   if (!target) return;
   if (auto script = inline_script(id, payload, index)) {
     target->evaluate_script(std::move(*script));
@@ -61,11 +63,15 @@ void send_payload(const ChannelContext& context, const std::string& label, const
 }  // namespace
 
 PageChannel::PageChannel(CallbackId id, const std::shared_ptr<ScriptTarget>& target, ChannelContext context)
-    : m_id(id), m_label(target ? target->label() : std::string()), m_target(target), m_context(std::move(context)) {}
+    : m_id(id),
+      m_label(target ? target->label() : std::string()),
+      m_target(target),
+      m_context(std::move(context)) {}
 
 PageChannel::~PageChannel() {
   if (auto target = m_target.lock())
-    target->evaluate_script(run_callback_script(m_id, fmt::format("{{end: true, index: {}}}", m_count.load())));
+    target->evaluate_script(
+        run_callback_script(m_id, fmt::format("{{end: true, index: {}}}", m_count.load())));
 }
 
 void PageChannel::send(ChannelPayload payload) {

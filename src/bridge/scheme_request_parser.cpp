@@ -20,7 +20,9 @@ bool is_token_char(char c) {
          std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // "type/subtype" of a media type, lower case; parameters are read past, not interpreted.
 Result<std::string> media_type_essence(std::string_view value) {
@@ -86,15 +88,14 @@ Result<CommandCall> parse_scheme_request(std::string_view uri_path, const Header
   VELTRANE_TRY(media_type, content_type(headers));
   VELTRANE_TRY(invoke_key, text_header(headers, {"Shell-Invoke-Key", "missing Shell-Invoke-Key header",
                                                  "Shell invoke key header value must be a string"}));
-  VELTRANE_TRY(origin_text,
-               text_header(headers, {"Origin", "missing Origin header", "Origin header value must be a string"}));
+  VELTRANE_TRY(origin_text, text_header(headers, {"Origin", "missing Origin header",
+                                                  "Origin header value must be a string"}));
   auto origin = Url::parse(origin_text);
   if (!origin) return fail("Origin header is not a valid URL");
-  VELTRANE_TRY(callback,
-               callback_header(headers,
-                               {"Shell-Callback", "missing Shell-Callback header",
-                                "Shell callback header value must be a string"},
-                               "Shell callback header value must be a numeric string"));
+  VELTRANE_TRY(callback, callback_header(headers,
+                                         {"Shell-Callback", "missing Shell-Callback header",
+                                          "Shell callback header value must be a string"},
+                                         "Shell callback header value must be a numeric string"));
   VELTRANE_TRY(error, callback_header(headers,
                                       {"Shell-Error", "missing Shell-Error header",
                                        "Shell error header value must be a string"},

@@ -15,9 +15,9 @@ struct ScriptMessage {
   CallbackId callback = 0;
   CallbackId error = 0;
   Json payload;
-  Headers headers;                          // options.headers
+  Headers headers;                           // options.headers
   bool custom_protocol_ipc_blocked = false;  // options.customProtocolIpcBlocked
-  std::string invoke_key;                   // __SHELL_INVOKE_KEY__
+  std::string invoke_key;                    // __SHELL_INVOKE_KEY__
 };
 
 // Reads the posted text; other members are ignored and "options" may be absent. A failure carries

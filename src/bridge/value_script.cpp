@@ -49,8 +49,10 @@ Result<std::string> value_script(std::string_view json_text) {
   script += kParseOpen;
   for (char c : json_text) {
     auto escape = escape_of(c);
-    if (escape.empty()) script += c;
-    else script += escape;
+    if (escape.empty())
+      script += c;
+    else
+      script += escape;
   }
   script += kParseClose;
   return script;

@@ -1,0 +1,76 @@
+#include "bridge/script_message_parser.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrane {
+namespace {
+
+TEST(ScriptMessageParser, ReadsEveryMember) {
+  auto message = parse_script_message(R"({
+    "cmd": "plugin:__SHELL_CHANNEL__|fetch", "callback": 4294967295, "error": 3,
+    "payload": {"a": [1, 2]},
+    "options": {"headers": {"Shell-Channel-Id": "5"}, "customProtocolIpcBlocked": true},
+    "__SHELL_INVOKE_KEY__": "k3y", "unknown": {"ignored": true}
+  })");
+  ASSERT_TRUE(message) << message.error().message;
+  EXPECT_EQ(message->cmd, "plugin:__SHELL_CHANNEL__|fetch");
+  EXPECT_EQ(message->callback, 4294967295u);
+  EXPECT_EQ(message->error, 3u);
+  EXPECT_EQ(message->payload, (Json{{"a", {1, 2}}}));
+  EXPECT_EQ(message->headers.get("shell-channel-id"), "5");
+  EXPECT_TRUE(message->custom_protocol_ipc_blocked);
+  EXPECT_EQ(message->invoke_key, "k3y");
+}
+
+TEST(ScriptMessageParser, OptionsDefaultWhenAbsent) {
+  const char* texts[] = {
+      R"({"cmd": "c", "callback": 1, "error": 2, "payload": null, "__SHELL_INVOKE_KEY__": "k"})",
+      R"({"cmd": "c", "callback": 1, "error": 2, "payload": null, "__SHELL_INVOKE_KEY__": "k", "options": {}})",
+      R"({"cmd": "c", "callback": 1, "error": 2, "payload": null, "__SHELL_INVOKE_KEY__": "k", "options": null})",
+  };
+  for (const char* text : texts) {
+    auto message = parse_script_message(text);
+    ASSERT_TRUE(message) << text << ": " << message.error().message;
+    EXPECT_TRUE(message->headers.entries().empty());
+    EXPECT_FALSE(message->custom_protocol_ipc_blocked);
+    EXPECT_TRUE(message->payload.is_null());
+  }
+}
+
+TEST(ScriptMessageParser, FailuresCarryTheReadersMessage) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"callback": 1, "error": 2, "payload": {}, "__SHELL_INVOKE_KEY__": "k"})", "missing field `cmd`"},
+      {R"({"cmd": "c", "callback": -1, "error": 2, "payload": {}, "__SHELL_INVOKE_KEY__": "k"})",
+       "invalid value: integer `-1`, expected u32"},
+      {R"({"cmd": "c", "callback": 1, "error": 2, "__SHELL_INVOKE_KEY__": "k"})", "missing field `payload`"},
+      {R"({"cmd": "c", "callback": 1, "error": 2, "payload": {}})", "missing field `__SHELL_INVOKE_KEY__`"},
+      {R"({"cmd": "c", "callback": 1, "error": 2, "payload": {}, "__SHELL_INVOKE_KEY__": "k",
+           "options": {"headers": {"a": 1}}})",
+       "invalid type: integer `1`, expected a string"},
+      {R"({"cmd": "c", "callback": 1, "error": 2, "payload": {}, "__SHELL_INVOKE_KEY__": "k",
+           "options": {"customProtocolIpcBlocked": "yes"}})",
+       "invalid type: string \"yes\", expected a boolean"},
+  };
+  for (const auto& c : cases) {
+    auto message = parse_script_message(c.text);
+    ASSERT_FALSE(message) << c.text;
+    EXPECT_EQ(message.error().message, c.message);
+  }
+
+  auto broken = parse_script_message("{\"cmd\": \n oops}");
+  ASSERT_FALSE(broken);
+  EXPECT_NE(broken.error().message.find("line 2, column 2"), std::string::npos) << broken.error().message;
+}
+
+TEST(ScriptMessageParser, ConsoleErrorTakesAStringLiteral) {
+  EXPECT_EQ(console_error_script("JSON error: \"quoted\" \\ </script>\n"),
+            R"(console.error("JSON error: \"quoted\" \\ </script>\n"))");
+  EXPECT_EQ(console_error_script("bad \xFF"), "console.error(\"bad \xEF\xBF\xBD\")");
+}
+
+}  // namespace
+}  // namespace veltrane

@@ -1,0 +1,106 @@
+#include "bridge/value_script.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace veltrane {
+namespace {
+
+constexpr std::string_view kOpen = "JSON.parse('";
+constexpr std::string_view kClose = "')";
+
+// Reads the single-quoted literal inside a JSON.parse form as a script engine would; nullopt
+// for a literal that would not be valid script (an unescaped quote or line break, an unknown escape).
+std::optional<std::string> unescape_parse_form(std::string_view script) {
+  if (!script.starts_with(kOpen) || !script.ends_with(kClose)) return std::nullopt;
+  std::string_view literal = script.substr(kOpen.size(), script.size() - kOpen.size() - kClose.size());
+  std::string text;
+  for (std::size_t i = 0; i < literal.size(); ++i) {
+    char c = literal[i];
+    if (c == '\'' || c == '\n' || c == '\r') return std::nullopt;
+    if (c != '\\') {
+      text += c;
+      continue;
+    }
+    if (++i == literal.size()) return std::nullopt;
+    switch (literal[i]) {
+      case '\\':
+        text += '\\';
+        break;
+      case '\'':
+        text += '\'';
+        break;
+      case 'n':
+        text += '\n';
+        break;
+      case 'r':
+        text += '\r';
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  return text;
+}
+
+// `["xxx..."]` of exactly `size` bytes.
+std::string array_text(std::size_t size) {
+  return "[\"" + std::string(size - 4, 'x') + "\"]";
+}
+
+TEST(ValueScript, SmallAndScalarTextsStayLiterals) {
+  const std::string texts[] = {
+      "{\"a\":1}",
+      "\"it's\"",
+      "42",
+      array_text(10'240),
+      "\"" + std::string(20'000, 'x') + "\"",  // large but not structured
+      " " + array_text(20'000),                // does not begin with a bracket
+  };
+  for (const auto& text : texts) {
+    auto script = value_script(text);
+    ASSERT_TRUE(script) << script.error().message;
+    EXPECT_EQ(*script, text);
+  }
+}
+
+TEST(ValueScript, LargeStructuredTextsGoThroughJsonParse) {
+  std::string padding(10'300, 'p');
+  const std::string texts[] = {
+      array_text(10'241),
+      "{\"path\":\"C:\\\\dir\\\\it's\",\"quote\":\"\\\"\",\"pad\":\"" + padding + "\"}",
+      // Line and paragraph separators are allowed raw inside script string literals.
+      "[\"\xE2\x80\xA8 and \xE2\x80\xA9\",\"" + padding + "\"]",
+      "{\n  \"pretty\": true,\r\n  \"pad\": \"" + padding + "\"\n}",
+  };
+  for (const auto& text : texts) {
+    auto script = value_script(text);
+    ASSERT_TRUE(script) << script.error().message;
+    auto literal = unescape_parse_form(*script);
+    ASSERT_TRUE(literal) << script->substr(0, 80);
+    EXPECT_EQ(*literal, text);
+    EXPECT_EQ(Json::parse(*literal), Json::parse(text));
+  }
+  auto separators = value_script(texts[2]);
+  EXPECT_NE(separators->find("\xE2\x80\xA8"), std::string::npos);
+}
+
+TEST(ValueScript, InvalidJsonIsAnError) {
+  for (std::string text : {std::string("{"), std::string(""), "[" + std::string(20'000, ' ') + "1,]"}) {
+    auto script = value_script(text);
+    ASSERT_FALSE(script) << text.substr(0, 20);
+    EXPECT_NE(script.error().message.find("parse error at line 1"), std::string::npos)
+        << script.error().message;
+  }
+}
+
+TEST(ValueScript, RunCallbackScript) {
+  EXPECT_EQ(run_callback_script(4294967295u, "JSON.parse('[]')"),
+            "window.__SHELL_INTERNALS__.runCallback(4294967295, JSON.parse('[]'))");
+  EXPECT_EQ(run_callback_script(0, "\"error text\""),
+            "window.__SHELL_INTERNALS__.runCallback(0, \"error text\")");
+}
+
+}  // namespace
+}  // namespace veltrane
