@@ -43,6 +43,12 @@ struct Decoder<ImageArgument> {
   static Result<ImageArgument> decode(const Json& value);
 };
 
+// "The resource id {} is invalid.": the id names nothing in the table, or not what the command needs.
+Error invalid_resource_id(ResourceId rid);
+
+// The image under `rid` in `store`; absent or not an image gives `invalid_resource_id`.
+Result<std::shared_ptr<ImageResource>> find_image(const ResourceStore& store, ResourceId rid);
+
 // The pixels an argument names; resource ids are looked up in `store` (the caller's web view).
 Result<ImageData> resolve_image(const ImageArgument& argument, const ResourceStore& store);
 
