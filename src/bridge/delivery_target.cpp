@@ -8,12 +8,14 @@ namespace {
 
 using Kind = DeliveryTarget::Kind;
 
-constexpr std::array<std::string_view, 6> kKindNames = {"Any", "AnyLabel", "App", "Window", "Webview",
-                                                        "WebviewWindow"};
+constexpr std::array<std::string_view, 6> kKindNames = {"Any",    "AnyLabel", "App",
+                                                        "Window", "Webview",  "WebviewWindow"};
 
 }  // namespace
 
-std::string_view kind_name(Kind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
+std::string_view kind_name(Kind kind) {
+  return kKindNames[static_cast<std::size_t>(kind)];
+}
 
 Json DeliveryTarget::to_json() const {
   Json json = {{"kind", kind_name(kind)}};

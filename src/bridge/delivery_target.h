@@ -46,7 +46,9 @@ class Audience {
   // emit_to with the given target.
   static Audience to(DeliveryTarget target);
   // Events of one window: its Window and WebviewWindow listeners.
-  static Audience window(std::string label) { return Audience(Scope::Window, DeliveryTarget::window(std::move(label))); }
+  static Audience window(std::string label) {
+    return Audience(Scope::Window, DeliveryTarget::window(std::move(label)));
+  }
   // Events of one web view: its Webview and WebviewWindow listeners.
   static Audience webview(std::string label) {
     return Audience(Scope::Webview, DeliveryTarget::webview(std::move(label)));

@@ -8,8 +8,8 @@
 
 namespace veltrane {
 
-Result<EventId> EventBus::listen(std::string_view webview, std::string_view event, const DeliveryTarget& target,
-                                 CallbackId handler) {
+Result<EventId> EventBus::listen(std::string_view webview, std::string_view event,
+                                 const DeliveryTarget& target, CallbackId handler) {
   auto checked = check_event_name(event);
   if (!checked) return checked.take_error();
   auto page = m_lookup(webview);
@@ -22,7 +22,9 @@ Result<EventId> EventBus::listen(std::string_view webview, std::string_view even
   return id;
 }
 
-void EventBus::unlisten(std::string_view event, EventId id) { m_registry.remove(event, id); }
+void EventBus::unlisten(std::string_view event, EventId id) {
+  m_registry.remove(event, id);
+}
 
 Result<void> EventBus::emit(std::string_view event, const Json& payload) {
   return deliver(event, payload, Audience::everyone());
@@ -36,18 +38,24 @@ Result<void> EventBus::emit_for_window(std::string_view window, std::string_view
   return deliver(event, payload, Audience::window(std::string(window)));
 }
 
-Result<void> EventBus::emit_for_webview(std::string_view webview, std::string_view event, const Json& payload) {
+Result<void> EventBus::emit_for_webview(std::string_view webview, std::string_view event,
+                                        const Json& payload) {
   return deliver(event, payload, Audience::webview(std::string(webview)));
 }
 
 bool EventBus::has_window_listener(std::string_view window, std::string_view event) const {
   const auto audience = Audience::window(std::string(window));
-  return m_registry.has_listener(event, [&](const DeliveryTarget& listener) { return audience.names(listener); });
+  return m_registry.has_listener(event,
+                                 [&](const DeliveryTarget& listener) { return audience.names(listener); });
 }
 
-void EventBus::remove_webview(std::string_view webview) { m_registry.remove_webview(webview); }
+void EventBus::remove_webview(std::string_view webview) {
+  m_registry.remove_webview(webview);
+}
 
-void EventBus::remove_window(std::span<const std::string> webviews) { m_registry.remove_webviews(webviews); }
+void EventBus::remove_window(std::span<const std::string> webviews) {
+  m_registry.remove_webviews(webviews);
+}
 
 Result<void> EventBus::deliver(std::string_view event, const Json& payload, const Audience& audience) {
   auto checked = check_event_name(event);

@@ -35,8 +35,10 @@ class EventBus {
   // serialised.
   Result<void> emit(std::string_view event, const Json& payload = nullptr);
   Result<void> emit_to(const DeliveryTarget& target, std::string_view event, const Json& payload = nullptr);
-  Result<void> emit_for_window(std::string_view window, std::string_view event, const Json& payload = nullptr);
-  Result<void> emit_for_webview(std::string_view webview, std::string_view event, const Json& payload = nullptr);
+  Result<void> emit_for_window(std::string_view window, std::string_view event,
+                               const Json& payload = nullptr);
+  Result<void> emit_for_webview(std::string_view webview, std::string_view event,
+                                const Json& payload = nullptr);
 
   // Whether a page listens for `event` with a target naming the window (Window or WebviewWindow
   // with its label); listeners with target Any do not count.

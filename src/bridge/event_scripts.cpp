@@ -8,7 +8,8 @@ namespace veltrane {
 
 // Every value enters the scripts as a JSON literal in the argument list of a fixed function.
 
-std::string listen_script(std::string_view event, EventId id, const DeliveryTarget& target, CallbackId handler) {
+std::string listen_script(std::string_view event, EventId id, const DeliveryTarget& target,
+                          CallbackId handler) {
   const Json listener = {{"target", target.to_json()}, {"handlerId", handler}};
   return fmt::format("{}({},{},{});", js::event_listen_js, Json(event).dump(), id, listener.dump());
 }
@@ -22,7 +23,8 @@ Result<std::string> event_envelope_json(std::string_view event, const Json& payl
 }
 
 std::string emit_script(std::string_view envelope_json, std::span<const EventId> ids) {
-  return fmt::format("{}({},{});", js::event_emit_js, envelope_json, Json(std::vector<EventId>(ids.begin(), ids.end())).dump());
+  return fmt::format("{}({},{});", js::event_emit_js, envelope_json,
+                     Json(std::vector<EventId>(ids.begin(), ids.end())).dump());
 }
 
 }  // namespace veltrane

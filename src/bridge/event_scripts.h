@@ -14,7 +14,8 @@ namespace veltrane {
 
 // The script that records listener `id` of `event` in the page's listener store, with the
 // target it wants and the callback that receives its events. `event` must be valid UTF-8.
-std::string listen_script(std::string_view event, EventId id, const DeliveryTarget& target, CallbackId handler);
+std::string listen_script(std::string_view event, EventId id, const DeliveryTarget& target,
+                          CallbackId handler);
 
 // The JSON text of the envelope {"event", "payload"} of one emission. Fails when the payload cannot
 // be serialised (text that is not UTF-8).

@@ -9,7 +9,8 @@ EventId next_event_id() {
   return counter.fetch_add(1, std::memory_order_relaxed);
 }
 
-void ListenerRegistry::add(std::string_view webview, std::string_view event, EventId id, DeliveryTarget target) {
+void ListenerRegistry::add(std::string_view webview, std::string_view event, EventId id,
+                           DeliveryTarget target) {
   std::lock_guard lock(m_mutex);
   auto webview_it = m_webviews.find(webview);
   if (webview_it == m_webviews.end()) webview_it = m_webviews.emplace(std::string(webview), Events{}).first;
