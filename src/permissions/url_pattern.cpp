@@ -24,7 +24,8 @@ Result<UrlPattern> UrlPattern::compile(std::string_view text) {
   if (head.find_first_of("*?()[]{}+\\@") != std::string_view::npos) {
     return unsupported(text, "scheme, host and port must be written out");
   }
-  // Only `*` may be special in the path; fnmatch then reads it exactly as documented above.
+  // Only `*` may be special in the path; with flags 0, fnmatch then reads it as any run of characters, "/"
+  // included.
   if (path.find_first_of("?#:()[]{}+\\") != std::string_view::npos) {
     return unsupported(text, "only `*` may stand for text in the path");
   }
