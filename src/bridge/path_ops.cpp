@@ -79,6 +79,8 @@ std::string normalize_lexically(std::string_view path) {
 std::string join(std::span<const std::string> paths) {
   std::string joined;
   for (const auto& element : paths) {
+    // An empty element adds nothing; given its own separator it would become a root.
+    if (element.empty()) continue;
     joined += element;
     if (!ends_with_separator(element)) joined += '/';
   }
@@ -90,8 +92,9 @@ std::string normalize(std::string_view path) {
   auto result = normalize_lexically(path);
   if (result.empty() && (path.empty() || path == ".")) return ".";
   if (result.empty() && path == "..") return "..";
-  // The trailing separator comes back even onto a lone root, which gives "//".
-  if (ends_with_separator(path)) result += '/';
+  // The trailing separator comes back, even onto a lone root ("//"). A relative path that
+  // normalised away keeps its "." so that the separator does not turn it into the root.
+  if (ends_with_separator(path)) result += result.empty() ? "./" : "/";
   return result;
 }
 

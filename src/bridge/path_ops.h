@@ -16,13 +16,13 @@ namespace veltrane::path {
 // the start) and keeps a leading root; components are rejoined with single slashes.
 std::string normalize_lexically(std::string_view path);
 
-// Each element gets a trailing "/" unless it ends with "/" or "\"; the concatenation is
-// normalised lexically and "" becomes ".". A later element that begins with "/" does not reset
-// the path: it is an ordinary component after the separator.
+// Each non-empty element gets a trailing "/" unless it ends with "/" or "\"; the concatenation
+// is normalised lexically and "" becomes ".". A later element that begins with "/" does not
+// reset the path: it is an ordinary component after the separator.
 std::string join(std::span<const std::string> paths);
 
-// Lexical normalisation that keeps a trailing separator and answers "." for "" and "." and
-// ".." for "..".
+// Lexical normalisation that keeps a trailing separator and answers "." for "" and ".", ".."
+// for "..", and "./" for a relative path that ends with a separator and normalises away.
 std::string normalize(std::string_view path);
 
 // `paths` appended in order to `start`, an element beginning with "/" replacing what came

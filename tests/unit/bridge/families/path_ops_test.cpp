@@ -13,11 +13,17 @@ TEST(PathJoin, JoinsAndNormalises) {
     std::string expected;
   };
   const Case cases[] = {
-      {{"a", "b/", "../c"}, "a/c"}, {{}, "."},
-      {{"/", "x"}, "/x"},           {{"a", "/b"}, "a/b"},  // a later root is only a separator
-      {{"a/", ".", "b"}, "a/b"},    {{"..", "a"}, "a"},    // ".." at the start has nothing to remove
-      {{"a", ".."}, "."},           {{"/", ".."}, "/"},
+      {{"a", "b/", "../c"}, "a/c"},
+      {{}, "."},
+      {{"/", "x"}, "/x"},
+      {{"a", "/b"}, "a/b"},  // a later root is only a separator
+      {{"a/", ".", "b"}, "a/b"},
+      {{"..", "a"}, "a"},  // ".." at the start has nothing to remove
+      {{"a", ".."}, "."},
+      {{"/", ".."}, "/"},
       {{"a\\", "b"}, "a\\b"},  // a trailing backslash stands for the separator
+      {{"", "a"}, "a"},        // an empty element is no root
+      {{""}, "."},
   };
   for (const auto& c : cases) EXPECT_EQ(join(c.paths), c.expected) << ::testing::PrintToString(c.paths);
 }
@@ -39,6 +45,8 @@ TEST(PathNormalize, KeepsTrailingSeparatorAndDotForms) {
       {"a//b", "a/b"},
       {"./a/", "a/"},
       {"/x/./y", "/x/y"},
+      {"./", "./"},
+      {"a/../", "./"},
   };
   for (const auto& c : cases) EXPECT_EQ(normalize(c.path), c.expected) << c.path;
 }
