@@ -1,0 +1,5 @@
+#include <cstdlib>
+
+#include "app/startup.h"
+
+int main() { std::exit(veltrane::run()); }

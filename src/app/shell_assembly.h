@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "bridge/bridge.h"
+#include "bridge/plugin.h"
+#include "shell/application.h"
+
+namespace veltrane {
+
+// The built-in command families in registration order: path, event, window, webview, app,
+// resources, image, menu (the bridge adds its channel family last).
+std::vector<std::unique_ptr<Plugin>> builtin_plugins(const BridgeServices& services);
+
+// Installs the bridge with the built-in families into `builder`.
+void install_bridge(Application::Builder& builder);
+
+}  // namespace veltrane

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace veltrane {
+
+inline constexpr const char* kContextThreadName = "generated shell context creation";
+inline constexpr unsigned long kContextThreadStack = 8ul * 1024 * 1024;
+
+// The program's control flow: builder, context worker, build, event loop. Returns the loop's
+// exit status; every start-up failure ends the process with status 101 instead.
+int run();
+
+}  // namespace veltrane

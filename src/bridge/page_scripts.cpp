@@ -1,0 +1,48 @@
+#include "bridge/page_scripts.h"
+
+#include "bridge_scripts_js.h"
+#include "event_scripts_js.h"
+#include "support/json.h"
+
+namespace veltrane {
+
+namespace {
+
+// A script file that is a function expression, called with its values as one JSON literal.
+std::string call_with(std::string_view function_script, const Json& values) {
+  std::string script(function_script);
+  script += "(";
+  script += values.dump(-1, ' ', false, Json::error_handler_t::replace);
+  script += ");\n";
+  return script;
+}
+
+}  // namespace
+
+PageScripts::PageScripts(std::string_view invoke_key, const std::vector<std::unique_ptr<Plugin>>& plugins) {
+  m_transport = call_with(js::transport_js, Json{{"invokeKey", std::string(invoke_key)}});
+  // No prototype freezing: the security settings leave the page's prototypes writable.
+  m_main = "(function () {\n";
+  m_main += call_with(js::pattern_js, Json{{"pattern", "brownfield"}});
+  m_main += call_with(js::ipc_js, Json::object());
+  m_main += call_with(js::core_js, Json::object());
+  m_main += js::event_delivery_js;
+  m_main += "\n})();\n";
+  for (const auto& plugin : plugins)
+    if (auto script = plugin->page_script(); !script.empty()) m_plugin_scripts.push_back(std::move(script));
+}
+
+std::vector<std::string> PageScripts::for_webview(std::string_view window_label,
+                                                  std::string_view webview_label) const {
+  std::vector<std::string> scripts;
+  scripts.reserve(4 + m_plugin_scripts.size());
+  scripts.emplace_back(js::bootstrap_js);
+  scripts.push_back(m_transport);
+  scripts.push_back(call_with(js::metadata_js, Json{{"windowLabel", std::string(window_label)},
+                                                    {"webviewLabel", std::string(webview_label)}}));
+  scripts.push_back(m_main);
+  scripts.insert(scripts.end(), m_plugin_scripts.begin(), m_plugin_scripts.end());
+  return scripts;
+}
+
+}  // namespace veltrane

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/window_definition.h"
+#include "shell/application_context.h"
+#include "shell/shell_hooks.h"
+#include "support/resource_store.h"
+#include "support/result.h"
+
+namespace veltrane {
+
+class Webview;
+class Window;
+
+enum class AppEvent { Ready, Exit };
+
+// The running shell: the event loop, the window store and the compiled-in context.
+// One application exists per process at a time. Main-thread only unless a method says otherwise.
+class Application {
+ public:
+  using SetupHook = std::function<Result<void>(Application&)>;
+  using HooksFactory = std::function<std::unique_ptr<ShellHooks>(Application&)>;
+  using EventCallback = std::function<void(AppEvent)>;
+
+  class Builder {
+   public:
+    // Draws the per-process invoke key (16 random bytes, Z85-encoded).
+    static Result<Builder> create();
+
+    void set_setup(SetupHook hook) { m_setup = std::move(hook); }
+    // Makes the bridge once the toolkit is up; it receives every page request.
+    void set_hooks_factory(HooksFactory factory) { m_hooks_factory = std::move(factory); }
+    const std::string& invoke_key() const { return m_invoke_key; }
+
+    // Builds on the calling thread, which becomes the main thread; initialises the toolkit
+    // first unless init_toolkit() already did.
+    Result<std::unique_ptr<Application>> build(ApplicationContext context);
+
+   private:
+    Builder() = default;
+    std::string m_invoke_key;
+    SetupHook m_setup;
+    HooksFactory m_hooks_factory;
+  };
+
+  ~Application();
+
+  // Initialises GTK in the thread's default main context; fails without a usable display.
+  static Result<void> init_toolkit();
+
+  // Runs the loop until the last window is gone; returns the exit status.
+  int run(EventCallback callback);
+  // The "ready" work without the loop: creates the configured windows and calls the setup hook.
+  // run() does this itself; tests call it and drive the loop on their own.
+  Result<void> start();
+
+  Result<std::shared_ptr<Window>> create_window(const WindowDefinition& definition);
+
+  // Any thread.
+  std::shared_ptr<Window> window(std::string_view label) const;
+  std::vector<std::shared_ptr<Window>> windows() const;
+  std::shared_ptr<Webview> webview(std::string_view label) const;
+  std::vector<std::shared_ptr<Webview>> webviews() const;
+  const ApplicationContext& context() const { return m_context; }
+  const std::string& invoke_key() const { return m_invoke_key; }
+  ResourceStore& resources() { return m_resources; }
+  ShellHooks& hooks() { return *m_hooks; }
+
+  // Ends the loop with `status`; the exit event reaches the callback.
+  void exit(int status);
+  bool exiting() const { return m_exiting; }
+  int exit_status() const { return m_exit_status; }
+
+  // The application of this process, or nullptr before build and after destruction.
+  static Application* current();
+
+  // Window bookkeeping, for the window implementation.
+  void forget_window(const std::string& label);
+
+ private:
+  Application(ApplicationContext context, std::string invoke_key, SetupHook setup);
+
+  ApplicationContext m_context;
+  std::string m_invoke_key;
+  SetupHook m_setup;
+  std::unique_ptr<ShellHooks> m_hooks;
+  ResourceStore m_resources;
+  struct Store;
+  std::unique_ptr<Store> m_store;
+  void* m_loop = nullptr;  // GMainLoop
+  bool m_exiting = false;
+  int m_exit_status = 0;
+};
+
+}  // namespace veltrane

@@ -1,0 +1,73 @@
+#include "shell/main_thread.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <glib.h>
+
+namespace veltrane::main_thread {
+
+namespace {
+
+// One queue drained by one idle source: posting order is running order, and a burst of
+// posts costs one wake-up of the loop.
+struct Queue {
+  std::mutex mutex;
+  std::deque<std::function<void()>> items;
+  bool scheduled = false;
+};
+
+Queue& queue() {
+  static auto* q = new Queue;  // never destroyed: workers may post while the process exits
+  return *q;
+}
+
+std::atomic<std::thread::id> g_main_id{};
+
+gboolean drain(gpointer) {
+  auto& q = queue();
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(q.mutex);
+    batch.swap(q.items);
+    q.scheduled = false;
+  }
+  for (auto& work : batch) work();
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void post(std::function<void()> work) {
+  auto& q = queue();
+  bool schedule = false;
+  {
+    std::lock_guard lock(q.mutex);
+    q.items.push_back(std::move(work));
+    if (!q.scheduled) q.scheduled = schedule = true;
+  }
+  if (schedule) {
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, drain, nullptr, nullptr);
+    g_source_attach(source, nullptr);
+    g_source_unref(source);
+  }
+}
+
+bool is_current() { return g_main_id.load() == std::this_thread::get_id(); }
+
+void adopt_current() { g_main_id.store(std::this_thread::get_id()); }
+
+void assert_current() {
+  if (!is_current()) {
+    std::fputs("veltrane: toolkit work attempted off the main thread\n", stderr);
+    std::abort();
+  }
+}
+
+}  // namespace veltrane::main_thread

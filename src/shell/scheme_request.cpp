@@ -1,0 +1,88 @@
+#include "shell/scheme_request_impl.h"
+
+#include "shell/main_thread.h"
+
+namespace veltrane {
+
+const std::string& SchemeRequest::method() const { return m_impl->method; }
+const std::string& SchemeRequest::uri() const { return m_impl->uri; }
+const std::string& SchemeRequest::path() const { return m_impl->path; }
+const HeaderList& SchemeRequest::headers() const { return m_impl->headers; }
+Bytes& SchemeRequest::body() { return m_impl->body; }
+const std::string& SchemeRequest::webview_label() const { return m_impl->webview_label; }
+
+namespace {
+
+void finish(const std::shared_ptr<SchemeRequest::Impl>& impl, int status, HeaderList headers, Bytes body) {
+  GObjectPtr<WebKitURISchemeRequest> request(impl->request.release());
+  if (!request) return;
+  auto* owned = new Bytes(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer data) { delete static_cast<Bytes*>(data); }, owned);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  gint64 length = static_cast<gint64>(g_bytes_get_size(bytes));
+  g_bytes_unref(bytes);
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
+  SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : headers) {
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
+      webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
+    soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response.get(), soup_headers);
+  webkit_uri_scheme_request_finish_with_response(request.get(), response.get());
+}
+
+}  // namespace
+
+void SchemeRequest::respond(int status, HeaderList headers, Bytes body) {
+  if (main_thread::is_current()) {
+    finish(m_impl, status, std::move(headers), std::move(body));
+    return;
+  }
+  main_thread::post([impl = m_impl, status, headers = std::move(headers), body = std::move(body)]() mutable {
+    finish(impl, status, std::move(headers), std::move(body));
+  });
+}
+
+void SchemeRequest::drop() {
+  // Releasing our reference without finishing leaves the page's request pending.
+  auto impl = m_impl;
+  if (main_thread::is_current()) {
+    impl->request.reset();
+  } else {
+    main_thread::post([impl] { impl->request.reset(); });
+  }
+}
+
+std::shared_ptr<SchemeRequest::Impl> make_scheme_request(WebKitURISchemeRequest* request) {
+  auto impl = std::make_shared<SchemeRequest::Impl>();
+  impl->request = retain(request);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  impl->method = method ? method : "GET";
+  impl->uri = webkit_uri_scheme_request_get_uri(request);
+  impl->path = webkit_uri_scheme_request_get_path(request);
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    SoupMessageHeadersIter iter;
+    soup_message_headers_iter_init(&iter, headers);
+    const char* name;
+    const char* value;
+    while (soup_message_headers_iter_next(&iter, &name, &value)) impl->headers.emplace_back(name, value);
+  }
+  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+    std::uint8_t chunk[65536];
+    while (true) {
+      gssize n = g_input_stream_read(body, chunk, sizeof chunk, nullptr, nullptr);
+      if (n <= 0) break;
+      impl->body.insert(impl->body.end(), chunk, chunk + n);
+    }
+    g_object_unref(body);
+  }
+  if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
+    if (auto webview = webview_of(view)) impl->webview_label = webview->label();
+  }
+  return impl;
+}
+
+}  // namespace veltrane

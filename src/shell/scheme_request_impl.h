@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include <webkit2/webkit2.h>
+
+#include "shell/gobject_ptr.h"
+#include "shell/scheme_request.h"
+#include "shell/toolkit_objects.h"
+
+namespace veltrane {
+
+struct SchemeRequest::Impl {
+  GObjectPtr<WebKitURISchemeRequest> request;  // reset once finished or dropped
+  std::string method;
+  std::string uri;
+  std::string path;
+  HeaderList headers;
+  Bytes body;
+  std::string webview_label;
+};
+
+std::shared_ptr<SchemeRequest::Impl> make_scheme_request(WebKitURISchemeRequest* request);
+
+}  // namespace veltrane

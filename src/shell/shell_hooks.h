@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/scheme_request.h"
+#include "shell/shell_events.h"
+#include "support/json.h"
+
+namespace veltrane {
+
+class Application;
+class Webview;
+class Window;
+
+// The seam between the windowing layer and the bridge: the shell calls these on the main
+// thread; the bridge answers pages, routes calls and raises events.
+class ShellHooks {
+ public:
+  virtual ~ShellHooks() = default;
+
+  // Scripts installed, in order, into every document of a new web view's top-level frame,
+  // after the web-view layer's own script.
+  virtual std::vector<std::string> page_scripts(const Webview& webview) = 0;
+
+  // A request on the "ipc" scheme.
+  virtual void on_ipc_request(SchemeRequest request) = 0;
+  // A text posted on the web view's "ipc" script-message channel.
+  virtual void on_script_message(Webview& webview, std::string message) = 0;
+
+  // Whether a page wants to decide about closing this window itself.
+  virtual bool keeps_window_open(Window& window) = 0;
+
+  // `webview` is set when the web view itself reported the event.
+  virtual void on_shell_event(ShellEvent event, Window& window, Webview* webview, const Json& payload) = 0;
+
+  virtual void on_window_created(Window& window) = 0;
+  virtual void on_webview_created(Webview& webview) = 0;
+  // Called while the window and its web views still answer their labels.
+  virtual void on_window_destroyed(Window& window) = 0;
+};
+
+}  // namespace veltrane

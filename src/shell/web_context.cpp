@@ -1,0 +1,74 @@
+#include "shell/web_context.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "settings/shell_scheme.h"
+#include "shell/application.h"
+#include "shell/scheme_request_impl.h"
+
+namespace veltrane {
+
+namespace {
+
+bool g_automation = false;
+
+void on_ipc_scheme(WebKitURISchemeRequest* request, gpointer) {
+  Application* app = Application::current();
+  if (!app) {
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the application has ended"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+    return;
+  }
+  app->hooks().on_ipc_request(SchemeRequest(make_scheme_request(request)));
+}
+
+void on_shell_scheme(WebKitURISchemeRequest* request, gpointer) {
+  SchemeRequest wrapped(make_scheme_request(request));
+  Application* app = Application::current();
+  std::string origin = "shell://localhost";
+  if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
+    if (const char* uri = webkit_web_view_get_uri(view)) {
+      GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+      if (parsed) {
+        int port = g_uri_get_port(parsed);
+        origin = std::string(g_uri_get_scheme(parsed)) + "://" + (g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "") +
+                 (port > 0 ? ":" + std::to_string(port) : "");
+        g_uri_unref(parsed);
+      }
+    }
+  }
+  static const AssetSet empty_assets;
+  const AssetSet& assets = app ? app->context().assets : empty_assets;
+  SchemeAnswer answer = answer_shell_scheme(wrapped.path(), assets, origin);
+  HeaderList headers = std::move(answer.headers);
+  if (!answer.content_type.empty()) headers.emplace_back("Content-Type", answer.content_type);
+  wrapped.respond(answer.status, std::move(headers), std::move(answer.body));
+}
+
+}  // namespace
+
+WebKitWebContext* shared_web_context() {
+  static WebKitWebContext* context = [] {
+    WebKitWebContext* ctx = webkit_web_context_get_default();
+    const char* automation = std::getenv("SHELL_WEBVIEW_AUTOMATION");
+    g_automation = automation && std::strcmp(automation, "true") == 0;
+    webkit_web_context_set_automation_allowed(ctx, g_automation);
+    webkit_web_context_register_uri_scheme(ctx, "ipc", on_ipc_scheme, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(ctx, "shell", on_shell_scheme, nullptr, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(ctx);
+    for (const char* scheme : {"ipc", "shell"}) {
+      webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+      webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+    }
+    return ctx;
+  }();
+  return context;
+}
+
+bool automation_allowed() {
+  shared_web_context();
+  return g_automation;
+}
+
+}  // namespace veltrane

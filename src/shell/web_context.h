@@ -1,0 +1,14 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace veltrane {
+
+// The web context shared by every web view of the process, created on first use: the
+// engine's default persistent store, the "ipc" and "shell" schemes, and the automation switch.
+WebKitWebContext* shared_web_context();
+
+// Whether the automation switch allowed remote control of the shared context.
+bool automation_allowed();
+
+}  // namespace veltrane

@@ -1,0 +1,23 @@
+#pragma once
+
+// The one place where the 4.1 API's deprecated calls are made.
+
+#include <string>
+
+#include <webkit2/webkit2.h>
+
+namespace veltrane::compat {
+
+// The text of a script message (the 4.1 signal passes a WebKitJavascriptResult).
+inline std::string script_message_text(WebKitJavascriptResult* result) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (!jsc_value_is_string(value)) return {};
+  char* text = jsc_value_to_string(value);
+  std::string out = text ? text : "";
+  g_free(text);
+  return out;
+}
+
+}  // namespace veltrane::compat

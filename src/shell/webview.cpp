@@ -1,0 +1,118 @@
+#include "shell/webview.h"
+
+#include "shell/application.h"
+#include "shell/main_thread.h"
+#include "shell/toolkit_objects.h"
+#include "shell/web_context.h"
+#include "shell/webkit_compat.h"
+#include "shell_scripts_js.h"
+
+namespace veltrane {
+
+namespace {
+
+constexpr const char* kWebviewKey = "veltrane-webview";
+
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* weak = static_cast<std::weak_ptr<Webview>*>(data);
+  auto webview = weak->lock();
+  Application* app = Application::current();
+  if (!webview || !webview->alive() || !app) return;
+  app->hooks().on_script_message(*webview, compat::script_message_text(result));
+}
+
+void add_script(WebKitUserContentManager* manager, std::string_view source) {
+  std::string text(source);
+  WebKitUserScript* script =
+      webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+void apply_settings(WebKitWebView* view, const WindowDefinition& definition) {
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_webgl(settings, TRUE);
+  webkit_settings_set_enable_webaudio(settings, TRUE);
+  webkit_settings_set_enable_page_cache(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, definition.devtools.value_or(false));
+  webkit_settings_set_enable_javascript(settings, !definition.javascript_disabled);
+  if (definition.user_agent) webkit_settings_set_user_agent(settings, definition.user_agent->c_str());
+}
+
+}  // namespace
+
+Webview::Webview(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Webview::~Webview() = default;
+
+const std::string& Webview::label() const { return m_impl->label; }
+
+std::shared_ptr<Window> Webview::window() const { return m_impl->window.lock(); }
+
+ResourceStore& Webview::resources() { return m_impl->resources; }
+
+bool Webview::alive() const { return m_impl->alive.load(); }
+
+void* Webview::native_handle() const { return m_impl->view; }
+
+void Webview::evaluate_script(std::string script) {
+  main_thread::post([weak = weak_from_this(), script = std::move(script)] {
+    auto self = weak.lock();
+    if (!self || !self->alive() || !self->m_impl->view) return;
+    webkit_web_view_evaluate_javascript(self->m_impl->view, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+std::string Webview::document_address() const {
+  main_thread::assert_current();
+  const char* uri = m_impl->view ? webkit_web_view_get_uri(m_impl->view) : nullptr;
+  return uri ? uri : "";
+}
+
+void Webview::load(const std::string& address) {
+  main_thread::assert_current();
+  if (m_impl->view) webkit_web_view_load_uri(m_impl->view, address.c_str());
+}
+
+std::shared_ptr<Webview> webview_of(WebKitWebView* view) {
+  auto* weak = static_cast<std::weak_ptr<Webview>*>(g_object_get_data(G_OBJECT(view), kWebviewKey));
+  return weak ? weak->lock() : nullptr;
+}
+
+std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<Window>& window,
+                                        const WindowDefinition& definition) {
+  auto impl = std::make_unique<Webview::Impl>();
+  impl->label = definition.label;
+  impl->window = window;
+  auto webview = std::make_shared<Webview>(std::move(impl));
+
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  add_script(manager, js::ipc_channel_js);
+  for (const auto& script : app.hooks().page_scripts(*webview)) add_script(manager, script);
+  webkit_user_content_manager_register_script_message_handler(manager, "ipc");
+  auto* weak = new std::weak_ptr<Webview>(webview);
+  g_signal_connect_data(manager, "script-message-received::ipc", G_CALLBACK(on_script_message), weak,
+                        [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Webview>*>(data); },
+                        GConnectFlags{});
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shared_web_context(),
+                                            "user-content-manager", manager, "is-controlled-by-automation",
+                                            automation_allowed(), nullptr));
+  g_object_unref(manager);
+  g_object_set_data_full(G_OBJECT(view), kWebviewKey, new std::weak_ptr<Webview>(webview),
+                         [](gpointer data) { delete static_cast<std::weak_ptr<Webview>*>(data); });
+  apply_settings(view, definition);
+  webview->impl().view = view;
+  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto webview = static_cast<std::weak_ptr<Webview>*>(data)->lock();
+                     if (!webview) return;
+                     webview->impl().alive = false;
+                     webview->impl().view = nullptr;
+                     webview->resources().clear();
+                   }),
+                   g_object_get_data(G_OBJECT(view), kWebviewKey));
+  return webview;
+}
+
+}  // namespace veltrane

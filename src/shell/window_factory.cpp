@@ -1,0 +1,213 @@
+#include "shell/window_factory.h"
+
+#include <cmath>
+
+#include "shell/application.h"
+#include "shell/main_thread.h"
+#include "shell/toolkit_objects.h"
+#include "shell/window_placement.h"
+
+namespace veltrane {
+
+namespace {
+
+struct WindowHandle {
+  std::weak_ptr<Window> window;
+};
+
+std::shared_ptr<Window> lock(gpointer data) { return static_cast<WindowHandle*>(data)->window.lock(); }
+
+Json physical_size(int width, int height, int scale) {
+  return Json{{"width", static_cast<std::uint32_t>(std::max(0, width * scale))},
+              {"height", static_cast<std::uint32_t>(std::max(0, height * scale))}};
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto window = lock(data);
+  Application* app = Application::current();
+  if (!window || !app) return FALSE;
+  bool keep = app->hooks().keeps_window_open(*window);
+  app->hooks().on_shell_event(ShellEvent::CloseRequested, *window, nullptr, nullptr);
+  return keep ? TRUE : FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto window = lock(data);
+  Application* app = Application::current();
+  if (!window || !app) return;
+  auto& impl = window->impl();
+  if (!impl.alive.exchange(false)) return;
+  app->hooks().on_shell_event(ShellEvent::Destroyed, *window, nullptr, nullptr);
+  app->hooks().on_window_destroyed(*window);
+  for (auto& webview : window->webviews()) {
+    webview->impl().alive = false;
+    webview->resources().clear();
+  }
+  impl.resources.clear();
+  impl.window = nullptr;
+  impl.box = nullptr;
+  app->forget_window(impl.label);
+}
+
+struct Geometry {
+  int x = INT32_MIN, y = INT32_MIN, width = -1, height = -1;
+};
+
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+  auto window = lock(data);
+  Application* app = Application::current();
+  if (!window || !app) return FALSE;
+  auto* last = static_cast<Geometry*>(g_object_get_data(G_OBJECT(widget), "veltrane-geometry"));
+  int scale = window_scale(window->impl());
+  int x, y, width, height;
+  gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+  if (width != last->width || height != last->height) {
+    last->width = width;
+    last->height = height;
+    app->hooks().on_shell_event(ShellEvent::Resized, *window, nullptr, physical_size(width, height, scale));
+  }
+  if (x != last->x || y != last->y) {
+    last->x = x;
+    last->y = y;
+    app->hooks().on_shell_event(ShellEvent::Moved, *window, nullptr, Json{{"x", x * scale}, {"y", y * scale}});
+  }
+  return FALSE;
+}
+
+gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+  if (auto window = lock(data); window && Application::current())
+    Application::current()->hooks().on_shell_event(ShellEvent::Focused, *window, nullptr, nullptr);
+  return FALSE;
+}
+
+gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+  if (auto window = lock(data); window && Application::current())
+    Application::current()->hooks().on_shell_event(ShellEvent::Blurred, *window, nullptr, nullptr);
+  return FALSE;
+}
+
+void on_scale(GObject* widget, GParamSpec*, gpointer data) {
+  auto window = lock(data);
+  if (!window || !Application::current()) return;
+  int scale = window_scale(window->impl());
+  int width, height;
+  gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+  Application::current()->hooks().on_shell_event(
+      ShellEvent::ScaleChanged, *window, nullptr,
+      Json{{"scaleFactor", static_cast<double>(scale)}, {"size", physical_size(width, height, scale)}});
+}
+
+void set_icon(GtkWindow* window, const ApplicationContext& context) {
+  if (!context.default_window_icon) return;
+  const auto& icon = *context.default_window_icon;
+  if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) return;
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  g_bytes_unref(bytes);
+  gtk_window_set_icon(window, pixbuf);
+  g_object_unref(pixbuf);
+}
+
+void place(GtkWindow* window, const WindowDefinition& definition) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = nullptr;
+  if (definition.x && definition.y)
+    monitor = gdk_display_get_monitor_at_point(display, static_cast<int>(*definition.x),
+                                               static_cast<int>(*definition.y));
+  else
+    monitor = gdk_display_get_primary_monitor(display);
+  if (!definition.center) {
+    if (definition.x && definition.y)
+      gtk_window_move(window, static_cast<int>(*definition.x), static_cast<int>(*definition.y));
+    return;
+  }
+  if (!monitor) return;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  int scale = gdk_monitor_get_scale_factor(monitor);
+  SizeLimits limits{definition.min_width, definition.min_height, definition.max_width, definition.max_height};
+  LogicalPoint position =
+      centred_position(definition.width, definition.height, limits,
+                       LogicalRect{static_cast<double>(area.x), static_cast<double>(area.y),
+                                   static_cast<double>(area.width), static_cast<double>(area.height)},
+                       scale);
+  gtk_window_move(window, static_cast<int>(position.x), static_cast<int>(position.y));
+}
+
+void apply_definition(GtkWindow* window, const WindowDefinition& definition) {
+  gtk_window_set_title(window, definition.title.c_str());
+  gtk_window_set_default_size(window, static_cast<int>(definition.width), static_cast<int>(definition.height));
+  GdkGeometry hints{};
+  int mask = 0;
+  if (definition.min_width || definition.min_height) {
+    hints.min_width = static_cast<int>(definition.min_width.value_or(0));
+    hints.min_height = static_cast<int>(definition.min_height.value_or(0));
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (definition.max_width || definition.max_height) {
+    hints.max_width = static_cast<int>(definition.max_width.value_or(G_MAXINT16));
+    hints.max_height = static_cast<int>(definition.max_height.value_or(G_MAXINT16));
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  if (mask) gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
+  gtk_window_set_resizable(window, definition.resizable);
+  gtk_window_set_deletable(window, definition.closable);
+  gtk_window_set_decorated(window, definition.decorations);
+  gtk_window_set_keep_above(window, definition.always_on_top);
+  gtk_window_set_keep_below(window, definition.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(window, definition.skip_taskbar);
+  gtk_window_set_accept_focus(window, definition.focusable);
+  gtk_window_set_focus_on_map(window, definition.focus);
+  if (definition.maximized) gtk_window_maximize(window);
+  if (definition.fullscreen) gtk_window_fullscreen(window);
+}
+
+}  // namespace
+
+Result<std::shared_ptr<Window>> build_window(Application& app, const WindowDefinition& definition,
+                                             const Url& address) {
+  main_thread::assert_current();
+  auto impl = std::make_unique<Window::Impl>();
+  impl->label = definition.label;
+  impl->application = &app;
+  impl->definition = definition;
+  auto window = std::make_shared<Window>(std::move(impl));
+
+  GtkWindow* native = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  window->impl().window = native;
+  apply_definition(native, definition);
+  set_icon(native, app.context());
+  place(native, definition);
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  window->impl().box = GTK_BOX(box);
+  gtk_container_add(GTK_CONTAINER(native), box);
+
+  auto webview = create_webview(app, window, definition);
+  gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(webview->native_handle()), TRUE, TRUE, 0);
+  {
+    std::lock_guard lock(window->impl().webviews_mutex);
+    window->impl().webviews.push_back(webview);
+  }
+
+  auto* handle = new WindowHandle{window};
+  g_object_set_data_full(G_OBJECT(native), "veltrane-window", handle,
+                         [](gpointer data) { delete static_cast<WindowHandle*>(data); });
+  g_object_set_data_full(G_OBJECT(native), "veltrane-geometry", new Geometry,
+                         [](gpointer data) { delete static_cast<Geometry*>(data); });
+  g_signal_connect(native, "delete-event", G_CALLBACK(on_delete), handle);
+  g_signal_connect(native, "destroy", G_CALLBACK(on_destroy), handle);
+  g_signal_connect(native, "configure-event", G_CALLBACK(on_configure), handle);
+  g_signal_connect(native, "focus-in-event", G_CALLBACK(on_focus_in), handle);
+  g_signal_connect(native, "focus-out-event", G_CALLBACK(on_focus_out), handle);
+  g_signal_connect(native, "notify::scale-factor", G_CALLBACK(on_scale), handle);
+
+  if (definition.visible) gtk_widget_show_all(GTK_WIDGET(native));
+  else gtk_widget_show_all(box);
+  webview->load(address.str());
+  return window;
+}
+
+}  // namespace veltrane
