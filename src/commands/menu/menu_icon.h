@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string_view>
+#include <variant>
+
+#include "bridge/image.h"
+#include "support/decode.h"
+
+namespace veltrane {
+
+// Icon names of other desktops that pages may use. Accepted here and shown as no icon.
+// clang-format off
+#define VELTRANE_NATIVE_ICONS(X)                                                                             \
+  X(Add) X(Advanced) X(Bluetooth) X(Bookmarks) X(Caution)                                                    \
+  X(ColorPanel) X(ColumnView) X(Computer) X(EnterFullScreen) X(Everyone)                                     \
+  X(ExitFullScreen) X(FlowView) X(Folder) X(FolderBurnable) X(FolderSmart)                                   \
+  X(FollowLinkFreestanding) X(FontPanel) X(GoLeft) X(GoRight) X(Home)                                        \
+  X(IChatTheater) X(IconView) X(Info) X(InvalidDataFreestanding) X(LeftFacingTriangle)                       \
+  X(ListView) X(LockLocked) X(LockUnlocked) X(MenuMixedState) X(MenuOnState)                                 \
+  X(MobileMe) X(MultipleDocuments) X(Network) X(Path) X(PreferencesGeneral)                                  \
+  X(QuickLook) X(RefreshFreestanding) X(Refresh) X(Remove) X(RevealFreestanding)                             \
+  X(RightFacingTriangle) X(Share) X(Slideshow) X(SmartBadge) X(StatusAvailable)                              \
+  X(StatusNone) X(StatusPartiallyAvailable) X(StatusUnavailable) X(StopProgressFreestanding) X(StopProgress) \
+  X(TrashEmpty) X(TrashFull) X(User) X(UserAccounts) X(UserGroup)                                            \
+  X(UserGuest)
+// clang-format on
+
+enum class NativeIcon {
+#define VELTRANE_ENUMERATOR(name) name,
+  VELTRANE_NATIVE_ICONS(VELTRANE_ENUMERATOR)
+#undef VELTRANE_ENUMERATOR
+};
+
+std::string_view to_string(NativeIcon icon);
+
+// An item icon: a native icon name first, otherwise any image argument form.
+struct MenuIconValue {
+  std::variant<NativeIcon, ImageArgument> value;
+};
+
+template <>
+struct Decoder<MenuIconValue> {
+  static Result<MenuIconValue> decode(const Json& value);
+};
+
+}  // namespace veltrane
