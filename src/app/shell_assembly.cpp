@@ -1,9 +1,20 @@
 #include "app/shell_assembly.h"
 
+// family includes
+
 namespace veltrane {
 
-std::vector<std::unique_ptr<Plugin>> builtin_plugins(const BridgeServices&) {
+std::vector<std::unique_ptr<Plugin>> builtin_plugins([[maybe_unused]] const BridgeServices& services) {
   std::vector<std::unique_ptr<Plugin>> plugins;
+  // Registration order is page-script order.
+  // family: path
+  // family: event
+  // family: window
+  // family: webview
+  // family: app
+  // family: resources
+  // family: image
+  // family: menu
   return plugins;
 }
 

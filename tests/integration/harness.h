@@ -1,0 +1,84 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "settings/app_settings.h"
+#include "shell/application.h"
+#include "support/json.h"
+
+namespace veltrane::testing {
+
+// An HTTP server on 127.0.0.1 with a port of its own, serving fixed pages from the main loop.
+class PageServer {
+ public:
+  PageServer();
+  ~PageServer();
+
+  void add(std::string path, std::string body, std::string content_type = "text/html",
+           std::vector<std::pair<std::string, std::string>> headers = {});
+  // "http://127.0.0.1:<port>" + path
+  std::string url(std::string_view path = "/") const;
+  int port() const { return m_port; }
+
+ private:
+  struct Page {
+    std::string body;
+    std::string content_type;
+    std::vector<std::pair<std::string, std::string>> headers;
+  };
+  void* m_server = nullptr;  // SoupServer
+  int m_port = 0;
+  std::map<std::string, Page, std::less<>> m_pages;
+};
+
+// What a page script gave back: its value, or the value it threw or rejected with.
+struct JsResult {
+  bool ok = false;
+  Json value;   // ok
+  Json error;   // !ok: the thrown value (a string for every bridge failure)
+};
+
+// Runs the real application in-process: its main window loads a page served on loopback, and
+// tests run page code in it. Every wait has a deadline, so a hang fails one case only.
+class ShellTest : public ::testing::Test {
+ protected:
+  using SettingsTweak = std::function<void(AppSettings&)>;
+
+  static constexpr std::chrono::milliseconds kDeadline{15000};
+
+  void TearDown() override;
+
+  // Serves `html` at "/" and starts the application with the main window loading it.
+  void start(std::string html = "<!doctype html><title>test page</title><p>test</p>", SettingsTweak tweak = {});
+
+  // Drives the main loop until `done` holds; false when the deadline passed first.
+  bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline = kDeadline);
+  // Drives the main loop for `duration`.
+  void pump_for(std::chrono::milliseconds duration);
+  // Waits until the web view finished loading its current page.
+  bool wait_for_load(const std::string& webview_label = "main");
+
+  // Runs `body` as the body of an async function in the web view's page.
+  JsResult run_js(std::string_view body, const std::string& webview_label = "main");
+  // __SHELL_INTERNALS__.invoke(command, args) in the page.
+  JsResult invoke(std::string_view command, const Json& args = Json::object(),
+                  const std::string& webview_label = "main");
+
+  Application& app() { return *m_app; }
+  PageServer& server() { return m_server; }
+
+ private:
+  PageServer m_server;
+  std::unique_ptr<Application> m_app;
+};
+
+}  // namespace veltrane::testing

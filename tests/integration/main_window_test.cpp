@@ -1,0 +1,75 @@
+#include <gtk/gtk.h>
+
+#include "harness.h"
+#include "shell/window.h"
+
+namespace veltrane::testing {
+namespace {
+
+using MainWindow = ShellTest;
+
+GtkWindow* gtk_window_of(Application& app) {
+  auto window = app.window("main");
+  return window ? static_cast<GtkWindow*>(window->native_handle()) : nullptr;
+}
+
+TEST_F(MainWindow, OpensWithTheDefinitionsTitleSizeAndIcon) {
+  start();
+  GtkWindow* window = gtk_window_of(app());
+  ASSERT_NE(window, nullptr);
+  EXPECT_STREQ(gtk_window_get_title(window), "Veltrane - AI Protection");
+  ASSERT_TRUE(wait_until([&] {
+    int width, height;
+    gtk_window_get_size(window, &width, &height);
+    return width == 1280 && height == 850;
+  }));
+  GdkPixbuf* icon = gtk_window_get_icon(window);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(icon), 32);
+  EXPECT_EQ(gdk_pixbuf_get_height(icon), 32);
+  EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
+  EXPECT_EQ(gdk_pixbuf_get_rowstride(icon), 128);
+}
+
+TEST_F(MainWindow, IsCentredInThePrimaryMonitorsWorkArea) {
+  start();
+  GtkWindow* window = gtk_window_of(app());
+  GdkRectangle area;
+  gdk_monitor_get_workarea(gdk_display_get_primary_monitor(gdk_display_get_default()), &area);
+  int expected_x = area.x + (area.width - 1280) / 2;
+  int expected_y = area.y + (area.height - 850) / 2;
+  ASSERT_TRUE(wait_until([&] {
+    int x, y;
+    gtk_window_get_position(window, &x, &y);
+    return x == expected_x && y == expected_y;
+  })) << "expected " << expected_x << "," << expected_y;
+}
+
+TEST_F(MainWindow, CannotBeMadeSmallerThanItsMinimum) {
+  start();
+  GtkWindow* window = gtk_window_of(app());
+  gtk_window_resize(window, 200, 100);
+  ASSERT_TRUE(wait_until([&] {
+    int width, height;
+    gtk_window_get_size(window, &width, &height);
+    return width == 900 && height == 650;
+  }));
+}
+
+TEST_F(MainWindow, ClosingTheLastWindowEndsTheLoopWithStatusZero) {
+  start();
+  gtk_window_close(gtk_window_of(app()));
+  ASSERT_TRUE(wait_until([&] { return app().exiting(); }));
+  EXPECT_EQ(app().exit_status(), 0);
+  EXPECT_EQ(app().window("main"), nullptr);
+}
+
+TEST_F(MainWindow, LoadsTheFrontendAddressUnchanged) {
+  start();
+  auto location = run_js("return window.location.href;");
+  ASSERT_TRUE(location.ok) << location.error;
+  EXPECT_EQ(location.value, server().url("/"));
+}
+
+}  // namespace
+}  // namespace veltrane::testing
