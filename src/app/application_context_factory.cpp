@@ -16,9 +16,4 @@ Result<ApplicationContext> make_application_context(AppSettings settings) {
   return context;
 }
 
-Result<ApplicationContext> make_application_context() {
-  VELTRANE_TRY(settings, compiled_app_settings());
-  return make_application_context(std::move(settings));
-}
-
 }  // namespace veltrane

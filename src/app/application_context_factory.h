@@ -6,9 +6,7 @@
 
 namespace veltrane {
 
-// Builds the whole compiled-in context from constant data. No input or output.
-Result<ApplicationContext> make_application_context();
-// The same around other settings (tests point the frontend at a loopback page).
+// Builds the compiled-in context around `settings`. No input or output.
 Result<ApplicationContext> make_application_context(AppSettings settings);
 
 }  // namespace veltrane

@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "app/application_context_factory.h"
+#include "app/compiled_settings.h"
 #include "app/shell_assembly.h"
 #include "shell/application.h"
 

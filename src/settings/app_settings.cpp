@@ -15,8 +15,4 @@ Result<AppSettings> make_app_settings(std::string_view frontend_url) {
   return settings;
 }
 
-Result<AppSettings> compiled_app_settings() {
-  return make_app_settings(VELTRANE_FRONTEND_URL);
-}
-
 }  // namespace veltrane

@@ -64,7 +64,4 @@ struct AppSettings {
 // address does not parse.
 Result<AppSettings> make_app_settings(std::string_view frontend_url);
 
-// The settings with the frontend address this build was configured with.
-Result<AppSettings> compiled_app_settings();
-
 }  // namespace veltrane

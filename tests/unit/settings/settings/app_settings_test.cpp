@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/compiled_settings.h"
 #include "settings/content_address.h"
 
 namespace veltrane {
