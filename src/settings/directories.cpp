@@ -237,8 +237,8 @@ std::optional<std::string> Directories::executable_dir() const {
 }
 
 // A program run from its build tree finds its resources beside it; the build tree is told by
-// the CMakeCache.txt that CMake leaves at the top of it, in the program's directory or the one
-// above. An installed program looks in ../lib/<package>, then inside a trusted AppImage mount,
+// the CMakeCache.txt that CMake leaves at the top of it, however deep below that the program
+// lives. An installed program looks in ../lib/<package>, then inside a trusted AppImage mount,
 // then in the system's /usr/lib/<package>.
 std::optional<std::string> Directories::resource_dir() const {
   namespace fs = std::filesystem;
@@ -247,8 +247,10 @@ std::optional<std::string> Directories::resource_dir() const {
   const auto& package = m_names.package_name;
   std::error_code error;
   fs::path own(*directory);
-  if (fs::exists(own / "CMakeCache.txt", error) || fs::exists(own.parent_path() / "CMakeCache.txt", error))
-    return directory;
+  for (fs::path ancestor = own;; ancestor = ancestor.parent_path()) {
+    if (fs::exists(ancestor / "CMakeCache.txt", error)) return directory;
+    if (ancestor == ancestor.parent_path()) break;
+  }
   auto beside = fs::canonical(own / "../lib" / package, error);
   if (!error) return beside.string();
   if (m_appdir) return *m_appdir + "/usr/lib/" + package;

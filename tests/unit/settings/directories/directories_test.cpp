@@ -221,9 +221,10 @@ TEST(Directories, ResourceDirectorySteps) {
     std::optional<std::string> expected;
   };
   const Case cases[] = {
-      // A build tree: CMakeCache.txt in the program's directory or the one above.
+      // A build tree: CMakeCache.txt in the program's directory or any directory above it.
       {{}, temp.str("build/veltrane"), temp.str("build")},
       {{}, temp.str("build/app/veltrane"), temp.str("build/app")},
+      {{}, temp.str("build/tests/integration/families/veltrane"), temp.str("build/tests/integration/families")},
       // Installed beside a lib folder, given as its real path.
       {{}, temp.str("install/bin/veltrane"), temp.str("install/lib/Veltrane")},
       // A trusted AppImage mount.

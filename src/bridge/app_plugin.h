@@ -1,0 +1,14 @@
+#pragma once
+
+#include "bridge/plugin.h"
+
+namespace veltrane {
+
+// The "app" family: fixed facts about the application, answered at once on the calling thread.
+class AppPlugin final : public Plugin {
+ public:
+  std::string_view name() const override;
+  bool handle(Invocation& invocation) override;
+};
+
+}  // namespace veltrane

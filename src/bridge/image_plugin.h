@@ -1,0 +1,15 @@
+#pragma once
+
+#include "bridge/plugin.h"
+
+namespace veltrane {
+
+// The "image" family: RGBA images in the calling web view's resource table. No image file
+// format is decoded by this build, so "from_bytes" and "from_path" always fail.
+class ImagePlugin final : public Plugin {
+ public:
+  std::string_view name() const override;
+  bool handle(Invocation& invocation) override;
+};
+
+}  // namespace veltrane
