@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+#include "settings/theme.h"
+
+namespace veltrane {
+
+// Where the desktop publishes its colour scheme: the settings portal on the session bus.
+inline constexpr char kPortalService[] = "org.freedesktop.portal.Desktop";
+inline constexpr char kPortalObjectPath[] = "/org/freedesktop/portal/desktop";
+inline constexpr char kPortalSettingsInterface[] = "org.freedesktop.portal.Settings";
+inline constexpr char kAppearanceNamespace[] = "org.freedesktop.appearance";
+inline constexpr char kColorSchemeKey[] = "color-scheme";
+
+// The portal's colour-scheme value: 1 prefers dark; 0 (no preference), 2 (light) and anything else are light.
+Theme theme_from_color_scheme(std::uint32_t value);
+
+// Asks the portal once, blocking for at most 5 seconds. Light when the bus, the portal or the
+// reply fails. Any thread; never call it on the main thread, which it would stall.
+Theme read_desktop_theme();
+
+}  // namespace veltrane
