@@ -1,19 +1,23 @@
 #include "app/shell_assembly.h"
 
 // family includes
+#include "bridge/app_plugin.h"
+#include "bridge/image_plugin.h"
+#include "bridge/path_plugin.h"
+#include "bridge/resources_plugin.h"
 
 namespace veltrane {
 
 std::vector<std::unique_ptr<Plugin>> builtin_plugins([[maybe_unused]] const BridgeServices& services) {
   std::vector<std::unique_ptr<Plugin>> plugins;
   // Registration order is page-script order.
-  // family: path
+  plugins.push_back(std::make_unique<PathPlugin>(services.app.context()));
   // family: event
   // family: window
   // family: webview
-  // family: app
-  // family: resources
-  // family: image
+  plugins.push_back(std::make_unique<AppPlugin>());
+  plugins.push_back(std::make_unique<ResourcesPlugin>());
+  plugins.push_back(std::make_unique<ImagePlugin>());
   // family: menu
   return plugins;
 }
