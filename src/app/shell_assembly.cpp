@@ -2,6 +2,7 @@
 
 // family includes
 #include "bridge/app_plugin.h"
+#include "bridge/event_plugin.h"
 #include "bridge/image_plugin.h"
 #include "bridge/path_plugin.h"
 #include "bridge/resources_plugin.h"
@@ -12,7 +13,7 @@ std::vector<std::unique_ptr<Plugin>> builtin_plugins([[maybe_unused]] const Brid
   std::vector<std::unique_ptr<Plugin>> plugins;
   // Registration order is page-script order.
   plugins.push_back(std::make_unique<PathPlugin>(services.app.context()));
-  // family: event
+  plugins.push_back(std::make_unique<EventPlugin>(services.events));
   // family: window
   // family: webview
   plugins.push_back(std::make_unique<AppPlugin>());

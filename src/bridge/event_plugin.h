@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "bridge/event_bus.h"
+#include "bridge/plugin.h"
+
+namespace veltrane {
+
+// The family "event": "listen", "unlisten", "emit" and "emit_to". Every command runs as a task on
+// the shell's pool, so a page with many listeners never holds up the main loop.
+class EventPlugin final : public Plugin {
+ public:
+  explicit EventPlugin(std::shared_ptr<EventBus> events) : m_events(std::move(events)) {}
+
+  std::string_view name() const override;
+  // Defines __SHELL_EVENT_PLUGIN_INTERNALS__.
+  std::string page_script() const override;
+  bool handle(Invocation& invocation) override;
+
+ private:
+  std::shared_ptr<EventBus> m_events;
+};
+
+}  // namespace veltrane
