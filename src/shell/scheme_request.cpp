@@ -46,16 +46,6 @@ void SchemeRequest::respond(int status, HeaderList headers, Bytes body) {
   });
 }
 
-void SchemeRequest::drop() {
-  // Releasing our reference without finishing leaves the page's request pending.
-  auto impl = m_impl;
-  if (main_thread::is_current()) {
-    impl->request.reset();
-  } else {
-    main_thread::post([impl] { impl->request.reset(); });
-  }
-}
-
 std::shared_ptr<SchemeRequest::Impl> make_scheme_request(WebKitURISchemeRequest* request) {
   auto impl = std::make_shared<SchemeRequest::Impl>();
   impl->request = retain(request);

@@ -15,6 +15,8 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // One request on a custom scheme, as plain values, with its responder.
 // Copies share one request; it is finished at most once. Responding is safe from any thread.
+// A request whose last copy goes unanswered is left pending on purpose: the page's fetch never
+// settles (the answer to a wrong invoke key).
 class SchemeRequest {
  public:
   struct Impl;
@@ -29,8 +31,6 @@ class SchemeRequest {
   const std::string& webview_label() const;
 
   void respond(int status, HeaderList headers, Bytes body);
-  // Leaves the request unanswered on purpose: the page's fetch never settles.
-  void drop();
 
  private:
   std::shared_ptr<Impl> m_impl;
