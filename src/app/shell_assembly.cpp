@@ -1,6 +1,8 @@
 #include "app/shell_assembly.h"
 
 // family includes
+#include "commands/window/webview_plugin.h"
+#include "commands/window/window_plugin.h"
 #include "bridge/app_plugin.h"
 #include "bridge/event_plugin.h"
 #include "bridge/image_plugin.h"
@@ -14,8 +16,8 @@ std::vector<std::unique_ptr<Plugin>> builtin_plugins([[maybe_unused]] const Brid
   // Registration order is page-script order.
   plugins.push_back(std::make_unique<PathPlugin>(services.app.context()));
   plugins.push_back(std::make_unique<EventPlugin>(services.events));
-  // family: window
-  // family: webview
+  plugins.push_back(std::make_unique<WindowPlugin>());
+  plugins.push_back(std::make_unique<WebviewPlugin>());
   plugins.push_back(std::make_unique<AppPlugin>());
   plugins.push_back(std::make_unique<ResourcesPlugin>());
   plugins.push_back(std::make_unique<ImagePlugin>());

@@ -1,0 +1,10 @@
+# The window and webview families: native window queries, web view bounds and the drag-region script.
+target_sources(veltrane_commands PRIVATE
+  window/pixel_conversion.cpp
+  window/target_label.cpp
+  window/webview_plugin.cpp
+  window/window_errors.cpp
+  window/window_plugin.cpp
+  window/window_records.cpp
+)
+veltrane_embed_scripts(veltrane_commands window_scripts_js.h veltrane::js window/scripts/drag_region.js)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "bridge/plugin.h"
+
+namespace veltrane {
+
+// The "webview" family: the list of web views and each one's bounds inside its window.
+// Every command runs as a task; bounds are read on the main thread and answered there.
+class WebviewPlugin final : public Plugin {
+ public:
+  std::string_view name() const override { return "webview"; }
+  bool handle(Invocation& invocation) override;
+};
+
+}  // namespace veltrane

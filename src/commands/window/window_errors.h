@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "support/result.h"
+
+namespace veltrane {
+
+// "window not found"
+Error window_not_found();
+// "webview not found"
+Error webview_not_found();
+// "runtime error: " + message
+Error runtime_error(std::string_view message);
+// The target went away before the main thread answered.
+Error target_gone();
+
+}  // namespace veltrane

@@ -1,0 +1,74 @@
+#include "commands/window/window_records.h"
+
+#include "commands/window/pixel_conversion.h"
+
+namespace veltrane {
+
+PhysicalPoint physical_point(double x, double y, double scale) {
+  return {physical_position(x, scale), physical_position(y, scale)};
+}
+
+PhysicalExtent physical_extent(double width, double height, double scale) {
+  return {physical_size(width, scale), physical_size(height, scale)};
+}
+
+MonitorRecord monitor_record(const MonitorInfo& monitor) {
+  double scale = monitor.scale_factor;
+  return MonitorRecord{
+      monitor.name,
+      physical_extent(monitor.geometry.width, monitor.geometry.height, scale),
+      physical_point(monitor.geometry.x, monitor.geometry.y, scale),
+      physical_point(monitor.work_area.x, monitor.work_area.y, scale),
+      physical_extent(monitor.work_area.width, monitor.work_area.height, scale),
+      scale,
+  };
+}
+
+OrderedJson to_json(const PhysicalPoint& point) {
+  OrderedJson json = OrderedJson::object();
+  json["x"] = point.x;
+  json["y"] = point.y;
+  return json;
+}
+
+OrderedJson to_json(const PhysicalExtent& extent) {
+  OrderedJson json = OrderedJson::object();
+  json["width"] = extent.width;
+  json["height"] = extent.height;
+  return json;
+}
+
+OrderedJson to_json(const MonitorRecord& monitor) {
+  OrderedJson work_area = OrderedJson::object();
+  work_area["position"] = to_json(monitor.work_area_position);
+  work_area["size"] = to_json(monitor.work_area_size);
+  OrderedJson json = OrderedJson::object();
+  json["name"] = monitor.name ? OrderedJson(*monitor.name) : OrderedJson(nullptr);
+  json["size"] = to_json(monitor.size);
+  json["position"] = to_json(monitor.position);
+  json["workArea"] = std::move(work_area);
+  json["scaleFactor"] = monitor.scale_factor;
+  return json;
+}
+
+OrderedJson to_json(const std::optional<MonitorInfo>& monitor) {
+  return monitor ? to_json(monitor_record(*monitor)) : OrderedJson(nullptr);
+}
+
+OrderedJson real_point_json(const LogicalPoint& logical, double scale) {
+  OrderedJson json = OrderedJson::object();
+  json["x"] = logical.x * scale;
+  json["y"] = logical.y * scale;
+  return json;
+}
+
+OrderedJson webview_record_json(std::string_view window_label, std::string_view label) {
+  OrderedJson json = OrderedJson::object();
+  json["window_label"] = window_label;
+  json["label"] = label;
+  return json;
+}
+
+std::string_view theme_value(Theme theme) { return theme == Theme::Dark ? "dark" : "light"; }
+
+}  // namespace veltrane
