@@ -1,0 +1,107 @@
+#include "../harness.h"
+#include "bridge_page.h"
+#include "shell/webview.h"
+
+namespace veltrane::testing {
+namespace {
+
+enum class Transport { Scheme, Message };
+
+class InvokeRoundTrip : public ShellTest {
+ protected:
+  // The page at "/", or the same page under a policy that forbids fetching the "ipc" scheme.
+  void open(Transport transport) {
+    start(test_page("<p>round trips</p>"));
+    if (transport == Transport::Message) {
+      server().add("/no-ipc-scheme", test_page("<p>messages only</p>"), "text/html",
+                   {{"Content-Security-Policy", std::string(kNoIpcSchemePolicy)}});
+      app().webview("main")->load(server().url("/no-ipc-scheme"));
+      ASSERT_TRUE(wait_for_load());
+    }
+    // Counts the page's fetches of the "ipc" scheme, to see which transport a call took.
+    ASSERT_TRUE(
+        run_js("const original = window.fetch; window.__ipcFetches = 0;"
+               "window.fetch = (url, init) => { if (String(url).startsWith('ipc:')) window.__ipcFetches++;"
+               " return original(url, init); }; return null;")
+            .ok);
+  }
+
+  unsigned queue(ChannelPayload payload) {
+    return bridge_of(app()).services().channels.queue->push("main", std::move(payload));
+  }
+};
+
+struct Case {
+  const char* name;
+  ChannelPayload payload;
+  // What the page reads from the resolved value, and what it must read.
+  const char* probe;
+  const char* scheme_expected;
+  const char* message_expected;
+};
+
+const Case kCases[] = {
+    {"json object", JsonText{R"({"a":[1,"two",null],"b":{"c":true}})"}, "return value;",
+     R"({"a":[1,"two",null],"b":{"c":true}})", R"({"a":[1,"two",null],"b":{"c":true}})"},
+    {"json scalar", JsonText{R"("text with \"quotes\" and \\ 'single'")"}, "return value;",
+     R"("text with \"quotes\" and \\ 'single'")", R"("text with \"quotes\" and \\ 'single'")"},
+    // Bytes arrive as an ArrayBuffer over the scheme, as the array of their values in a message.
+    {"bytes", Bytes{0, 1, 127, 128, 255},
+     "return [value instanceof ArrayBuffer ? 'buffer' : Array.isArray(value) ? 'array' : typeof value,"
+     " Array.from(value instanceof ArrayBuffer ? new Uint8Array(value) : value)];",
+     R"(["buffer", [0, 1, 127, 128, 255]])", R"(["array", [0, 1, 127, 128, 255]])"},
+};
+
+TEST_F(InvokeRoundTrip, SchemeTransportCarriesJsonBytesAndErrors) {
+  open(Transport::Scheme);
+  for (const auto& c : kCases) {
+    unsigned id = queue(c.payload);
+    auto result = run_js("const value = await " + fetch_data_call(id) + "; " + c.probe);
+    ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
+    EXPECT_EQ(result.value, Json::parse(c.scheme_expected)) << c.name;
+  }
+  auto refused = invoke("plugin:tray|new");
+  EXPECT_EQ(refused.error, "plugin tray not found");
+  auto missing = run_js("return await " + fetch_data_call(4242) + ";");
+  EXPECT_EQ(missing.error, "data not found");
+  auto fetches = run_js("return window.__ipcFetches;");
+  EXPECT_EQ(fetches.value, std::size(kCases) + 2);
+  auto console = run_js("return window.__console;");
+  EXPECT_EQ(console.value, Json::array());
+}
+
+TEST_F(InvokeRoundTrip, MessageTransportTakesOverWhenTheSchemeIsForbidden) {
+  open(Transport::Message);
+  for (const auto& c : kCases) {
+    unsigned id = queue(c.payload);
+    auto result = run_js("const value = await " + fetch_data_call(id) + "; " + c.probe);
+    ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
+    EXPECT_EQ(result.value, Json::parse(c.message_expected)) << c.name;
+  }
+  auto refused = invoke("plugin:window|set_title", Json{{"title", "x"}});
+  EXPECT_EQ(refused.error, "Command plugin:window|set_title not allowed by ACL");
+  auto missing = invoke("plugin:__SHELL_CHANNEL__|fetch");
+  EXPECT_EQ(missing.error, "missing channel id header");
+
+  // The scheme was tried once; the failure is remembered for the rest of the document.
+  auto fetches = run_js("return window.__ipcFetches;");
+  EXPECT_EQ(fetches.value, 1);
+  auto console =
+      run_js("return window.__console.map((entry) => [entry.level, entry.text.split(' TypeError')[0]]);");
+  EXPECT_EQ(console.value, Json::parse(R"([["warn",
+      "IPC custom protocol failed, Shell will now use the postMessage interface instead"]])"));
+}
+
+TEST_F(InvokeRoundTrip, ABrokenScriptMessageIsReportedOnTheConsoleOnly) {
+  open(Transport::Scheme);
+  auto result = run_js(
+      "window.ipc.postMessage('{\"cmd\": '); await window.__until(() => window.__console.length > 0);"
+      "return window.__console;");
+  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_EQ(result.value.size(), 1u) << result.value;
+  EXPECT_EQ(result.value[0]["level"], "error");
+  EXPECT_TRUE(result.value[0]["text"].get<std::string>().starts_with("JSON error: ")) << result.value;
+}
+
+}  // namespace
+}  // namespace veltrane::testing
