@@ -1,0 +1,73 @@
+# The Debian package of Veltrane:  cmake --build <build dir> --target package
+#
+# The package holds two install components: the program (/usr/bin/veltrane) and its desktop
+# integration (desktop entry and hicolor icons). Tests package a program built for a loopback
+# page together with the same desktop component (tests/package).
+
+set(VELTRANE_PROGRAM_COMPONENT veltrane_program)
+set(VELTRANE_DESKTOP_COMPONENT veltrane_desktop)
+set(VELTRANE_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
+
+pkg_check_modules(GDK_PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
+
+# Build-time tools: the icon writer and the bundle marker patcher.
+add_executable(veltrane_icon_png ${PROJECT_SOURCE_DIR}/packaging/icon_png.cpp)
+target_link_libraries(veltrane_icon_png PRIVATE veltrane_settings PkgConfig::GDK_PIXBUF)
+add_executable(veltrane_mark_bundle ${PROJECT_SOURCE_DIR}/packaging/mark_bundle.cpp)
+target_link_libraries(veltrane_mark_bundle PRIVATE veltrane_bridge)
+set_target_properties(veltrane_icon_png veltrane_mark_bundle PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELTRANE_PACKAGING_DIR})
+
+# The icons of the bundle list (icons/32x32.png, icons/128x128.png, icons/128x128@2x.png), drawn
+# from the same design as the window icon; installed into the hicolor theme.
+# Each entry: file name, pixel size, theme folder.
+set(icon_files)
+foreach(icon_spec "32x32.png|32|32x32" "128x128.png|128|128x128" "128x128@2x.png|256|128x128@2")
+  string(REPLACE "|" ";" icon_spec "${icon_spec}")
+  list(GET icon_spec 0 icon_name)
+  list(GET icon_spec 1 icon_size)
+  list(GET icon_spec 2 icon_theme_dir)
+  set(icon_file ${VELTRANE_PACKAGING_DIR}/icons/${icon_name})
+  add_custom_command(
+    OUTPUT ${icon_file}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VELTRANE_PACKAGING_DIR}/icons
+    COMMAND veltrane_icon_png ${icon_size} ${icon_file}
+    DEPENDS veltrane_icon_png
+    COMMENT "Drawing icon ${icon_name}"
+    VERBATIM)
+  list(APPEND icon_files ${icon_file})
+  install(FILES ${icon_file} DESTINATION share/icons/hicolor/${icon_theme_dir}/apps RENAME veltrane.png
+          COMPONENT ${VELTRANE_DESKTOP_COMPONENT})
+endforeach()
+add_custom_target(veltrane_icons ALL DEPENDS ${icon_files})
+
+# The desktop entry. GTK names the window's class after the program: WM_CLASS is
+# "veltrane", "Veltrane", and desktops match StartupWMClass against the class part.
+set(VELTRANE_PRODUCT_NAME "Veltrane")
+set(VELTRANE_DESCRIPTION "A Shell App")
+set(VELTRANE_PROGRAM "veltrane")
+set(VELTRANE_WM_CLASS "Veltrane")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/com.veltrane.desktop.desktop
+               ${VELTRANE_PACKAGING_DIR}/com.veltrane.desktop.desktop @ONLY)
+install(FILES ${VELTRANE_PACKAGING_DIR}/com.veltrane.desktop.desktop DESTINATION share/applications
+        COMPONENT ${VELTRANE_DESKTOP_COMPONENT})
+
+install(TARGETS veltrane RUNTIME DESTINATION bin COMPONENT ${VELTRANE_PROGRAM_COMPONENT})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME veltrane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "you")
+set(CPACK_PACKAGE_CONTACT "you")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${VELTRANE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};${VELTRANE_PROGRAM_COMPONENT};/"
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};${VELTRANE_DESKTOP_COMPONENT};/")
+# After staging and before archiving: mark the staged program as installed from a Debian package.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/mark_bundle.cmake)
+set(CPACK_VELTRANE_MARK_TOOL ${VELTRANE_PACKAGING_DIR}/veltrane_mark_bundle)
+set(CPACK_VELTRANE_PROGRAM bin/${VELTRANE_PROGRAM})
+include(CPack)
