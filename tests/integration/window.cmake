@@ -1,0 +1,6 @@
+# The window and webview families in the real window. Maximize, focus and frames need a window
+# manager; the scale and monitor layouts need X servers of their own.
+veltrane_integration_test(window_integration_test
+  SOURCES window/window_family_test.cpp window/drag_region_test.cpp)
+target_include_directories(window_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+set_tests_properties(window_integration_test PROPERTIES ENVIRONMENT "WM=openbox")
