@@ -32,7 +32,9 @@ constexpr std::array<std::pair<std::string_view, Fact>, 6> kFacts{{
 
 }  // namespace
 
-std::string_view AppPlugin::name() const { return "app"; }
+std::string_view AppPlugin::name() const {
+  return "app";
+}
 
 bool AppPlugin::handle(Invocation& invocation) {
   for (const auto& [command, fact] : kFacts) {

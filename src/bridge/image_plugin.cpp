@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "bridge/image.h"
 #include "bridge/invocation.h"
 
@@ -43,7 +45,9 @@ void size(Invocation& invocation) {
 
 }  // namespace
 
-std::string_view ImagePlugin::name() const { return "image"; }
+std::string_view ImagePlugin::name() const {
+  return "image";
+}
 
 bool ImagePlugin::handle(Invocation& invocation) {
   const auto& command = invocation.command();
@@ -53,14 +57,12 @@ bool ImagePlugin::handle(Invocation& invocation) {
     rgba(invocation);
   } else if (command == "size") {
     size(invocation);
-  } else if (command == "from_bytes") {
-    invocation.resolver().reject(
-        "The `from_bytes` command is only available when the `image-ico` or `image-png` image-decoding features "
-        "are part of the build");
-  } else if (command == "from_path") {
-    invocation.resolver().reject(
-        "The `from_path` command is only available when the `image-ico` or `image-png` image-decoding features "
-        "are part of the build");
+  } else if (command == "from_bytes" || command == "from_path") {
+    // Rejected before any argument is read: this build decodes no image file format.
+    invocation.resolver().reject(fmt::format(
+        "The `{}` command is only available when the `image-ico` or `image-png` image-decoding features are "
+        "part of the build",
+        command));
   } else {
     return false;
   }

@@ -99,9 +99,13 @@ PathPlugin::PathPlugin(const ApplicationContext& context)
     : m_directories(DirectoryEnvironment::of_process(),
                     ApplicationNames{context.settings.identifier, context.package_info.name}) {}
 
-std::string_view PathPlugin::name() const { return "path"; }
+std::string_view PathPlugin::name() const {
+  return "path";
+}
 
-std::string PathPlugin::page_script() const { return std::string(js::path_plugin_js); }
+std::string PathPlugin::page_script() const {
+  return std::string(js::path_plugin_js);
+}
 
 bool PathPlugin::handle(Invocation& invocation) {
   for (const auto& [command, run] : kCommands) {
@@ -112,8 +116,10 @@ bool PathPlugin::handle(Invocation& invocation) {
       return true;
     }
     auto serialised = serialise_strictly(*result);
-    if (!serialised) invocation.resolver().reject(serialised.error());
-    else invocation.resolver().resolve_json_text(std::move(serialised).value());
+    if (!serialised)
+      invocation.resolver().reject(serialised.error());
+    else
+      invocation.resolver().resolve_json_text(std::move(serialised).value());
     return true;
   }
   return false;

@@ -5,7 +5,9 @@
 
 namespace veltrane {
 
-std::string_view ResourcesPlugin::name() const { return "resources"; }
+std::string_view ResourcesPlugin::name() const {
+  return "resources";
+}
 
 bool ResourcesPlugin::handle(Invocation& invocation) {
   if (invocation.command() != "close") return false;
@@ -20,8 +22,10 @@ bool ResourcesPlugin::handle(Invocation& invocation) {
     if (auto window = invocation.window()) closed = window->resources().close(*rid);
   }
   if (!closed) closed = invocation.app().resources().close(*rid);
-  if (closed) invocation.resolver().resolve(nullptr);
-  else invocation.resolver().reject(invalid_resource_id(*rid));
+  if (closed)
+    invocation.resolver().resolve(nullptr);
+  else
+    invocation.resolver().reject(invalid_resource_id(*rid));
   return true;
 }
 

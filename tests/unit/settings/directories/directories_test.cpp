@@ -224,7 +224,9 @@ TEST(Directories, ResourceDirectorySteps) {
       // A build tree: CMakeCache.txt in the program's directory or any directory above it.
       {{}, temp.str("build/veltrane"), temp.str("build")},
       {{}, temp.str("build/app/veltrane"), temp.str("build/app")},
-      {{}, temp.str("build/tests/integration/families/veltrane"), temp.str("build/tests/integration/families")},
+      {{},
+       temp.str("build/tests/integration/families/veltrane"),
+       temp.str("build/tests/integration/families")},
       // Installed beside a lib folder, given as its real path.
       {{}, temp.str("install/bin/veltrane"), temp.str("install/lib/Veltrane")},
       // A trusted AppImage mount.
