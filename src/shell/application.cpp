@@ -9,6 +9,7 @@
 
 #include "settings/content_address.h"
 #include "shell/main_thread.h"
+#include "shell/theme_watch.h"
 #include "shell/toolkit_objects.h"
 #include "shell/web_context.h"
 #include "shell/window_factory.h"
@@ -54,6 +55,7 @@ Result<std::unique_ptr<Application>> Application::Builder::build(ApplicationCont
   g_current = app.get();
   if (m_hooks_factory) app->m_hooks = m_hooks_factory(*app);
   if (!app->m_hooks) return fail("no bridge was installed");
+  watch_desktop_theme();
   return app;
 }
 
@@ -106,6 +108,7 @@ Result<std::shared_ptr<Window>> Application::create_window(const WindowDefinitio
     return fail(fmt::format("a webview with label `{}` already exists", definition.label));
   auto address = resolve_content_address(definition.url, m_context.settings.build);
   if (!address) return address.take_error();
+  apply_window_theme(definition);
   auto window = build_window(*this, definition, *address);
   if (!window) return window.take_error();
   {

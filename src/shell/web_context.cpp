@@ -5,6 +5,7 @@
 
 #include "settings/shell_scheme.h"
 #include "shell/application.h"
+#include "shell/automation.h"
 #include "shell/scheme_request_impl.h"
 
 namespace veltrane {
@@ -54,6 +55,7 @@ WebKitWebContext* shared_web_context() {
     const char* automation = std::getenv("SHELL_WEBVIEW_AUTOMATION");
     g_automation = automation && std::strcmp(automation, "true") == 0;
     webkit_web_context_set_automation_allowed(ctx, g_automation);
+    if (g_automation) serve_automation(ctx);
     webkit_web_context_register_uri_scheme(ctx, "ipc", on_ipc_scheme, nullptr, nullptr);
     webkit_web_context_register_uri_scheme(ctx, "shell", on_shell_scheme, nullptr, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(ctx);

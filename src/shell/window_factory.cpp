@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shell/application.h"
+#include "shell/drag_drop.h"
 #include "shell/main_thread.h"
 #include "shell/toolkit_objects.h"
 #include "shell/window_placement.h"
@@ -186,6 +187,7 @@ Result<std::shared_ptr<Window>> build_window(Application& app, const WindowDefin
   gtk_container_add(GTK_CONTAINER(native), box);
 
   auto webview = create_webview(app, window, definition);
+  if (definition.drag_drop_enabled) watch_file_drops(webview);
   gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(webview->native_handle()), TRUE, TRUE, 0);
   {
     std::lock_guard lock(window->impl().webviews_mutex);
