@@ -2,6 +2,7 @@
 
 #include "shell/application.h"
 #include "shell/main_thread.h"
+#include "shell/mouse_buttons.h"
 #include "shell/toolkit_objects.h"
 #include "shell/web_context.h"
 #include "shell/webkit_compat.h"
@@ -103,6 +104,7 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
   g_object_set_data_full(G_OBJECT(view), kWebviewKey, new std::weak_ptr<Webview>(webview),
                          [](gpointer data) { delete static_cast<std::weak_ptr<Webview>*>(data); });
   apply_settings(view, definition);
+  handle_mouse_buttons(view);
   webview->impl().view = view;
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto webview = static_cast<std::weak_ptr<Webview>*>(data)->lock();

@@ -3,3 +3,6 @@
 veltrane_integration_test(bridge_transport_integration_test
   SOURCES bridge/invoke_round_trip_test.cpp bridge/scheme_request_test.cpp)
 target_include_directories(bridge_transport_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
+veltrane_integration_test(bridge_mouse_buttons_integration_test SOURCES bridge/mouse_buttons_test.cpp)
+target_include_directories(bridge_mouse_buttons_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

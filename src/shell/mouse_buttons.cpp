@@ -1,0 +1,106 @@
+#include "shell/mouse_buttons.h"
+
+#include <string>
+
+#include "shell/toolkit_objects.h"
+#include "shell_scripts_js.h"
+#include "support/json.h"
+
+namespace veltrane {
+
+namespace {
+
+constexpr guint kBackButton = 8;
+constexpr guint kForwardButton = 9;
+constexpr const char* kStateKey = "veltrane-mouse-buttons";
+
+// Which of the two buttons are down, from the presses and releases seen so far; the modifier
+// state of an event only knows buttons 1 to 5.
+struct HeldButtons {
+  bool back = false;
+  bool forward = false;
+};
+
+enum class Phase { Press, Release };
+
+double effective_zoom(WebKitWebView* view) {
+  double level = webkit_web_view_get_zoom_level(view);
+  if (webkit_settings_get_zoom_text_only(webkit_web_view_get_settings(view)) || level <= 0) return 1;
+  return level;
+}
+
+int detail_of(const GdkEventButton& event) {
+  switch (event.type) {
+    case GDK_2BUTTON_PRESS:
+      return 2;
+    case GDK_3BUTTON_PRESS:
+      return 3;
+    default:
+      return 1;
+  }
+}
+
+// The DOM's `buttons` mask: primary 1, secondary 2, middle 4, back 8, forward 16.
+int buttons_mask(guint state, const HeldButtons& held) {
+  int mask = 0;
+  if (state & GDK_BUTTON1_MASK) mask |= 1;
+  if (state & GDK_BUTTON3_MASK) mask |= 2;
+  if (state & GDK_BUTTON2_MASK) mask |= 4;
+  if (held.back) mask |= 8;
+  if (held.forward) mask |= 16;
+  return mask;
+}
+
+// The top-level window's position on the screen.
+void window_origin(GtkWidget* widget, int& x, int& y) {
+  x = y = 0;
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  if (GdkWindow* window = gtk_widget_get_window(toplevel)) gdk_window_get_origin(window, &x, &y);
+}
+
+gboolean on_button(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+  if (event->button != kBackButton && event->button != kForwardButton) return FALSE;
+  auto* held = static_cast<HeldButtons*>(data);
+  Phase phase = event->type == GDK_BUTTON_RELEASE ? Phase::Release : Phase::Press;
+  bool& flag = event->button == kBackButton ? held->back : held->forward;
+  flag = phase == Phase::Press;
+
+  auto* view = WEBKIT_WEB_VIEW(widget);
+  double zoom = effective_zoom(view);
+  double x = event->x / zoom;
+  double y = event->y / zoom;
+  int origin_x = 0;
+  int origin_y = 0;
+  window_origin(widget, origin_x, origin_y);
+  Json values{
+      {"type", phase == Phase::Press ? "mousedown" : "mouseup"},
+      {"button", event->button == kBackButton ? 3 : 4},
+      {"buttons", buttons_mask(event->state, *held)},
+      {"detail", detail_of(*event)},
+      {"x", x},
+      {"y", y},
+      {"screenX", origin_x + x},
+      {"screenY", origin_y + y},
+      {"ctrlKey", (event->state & GDK_CONTROL_MASK) != 0},
+      {"metaKey", (event->state & GDK_SUPER_MASK) != 0},
+      {"shiftKey", (event->state & GDK_SHIFT_MASK) != 0},
+      {"altKey", (event->state & GDK_MOD1_MASK) != 0},
+  };
+  std::string script(js::mouse_buttons_js);
+  script += "(" + values.dump() + ");";
+  // Through the web view's queue, so the event keeps its place among the other page scripts.
+  if (auto webview = webview_of(view)) webview->evaluate_script(std::move(script));
+  return TRUE;
+}
+
+}  // namespace
+
+void handle_mouse_buttons(WebKitWebView* view) {
+  auto* held = new HeldButtons;
+  g_object_set_data_full(G_OBJECT(view), kStateKey, held,
+                         [](gpointer data) { delete static_cast<HeldButtons*>(data); });
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), held);
+  g_signal_connect(view, "button-release-event", G_CALLBACK(on_button), held);
+}
+
+}  // namespace veltrane
