@@ -1,0 +1,187 @@
+"""Builds the Debian package of this tree and checks it from the outside.
+
+Runs under tests/with-display.sh (its own X server and session bus). The package's program is
+the one built for the loopback port given with --port; this script serves the page there.
+"""
+import argparse
+import configparser
+import glob
+import http.server
+import json
+import os
+import queue
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+OPTIONS = None
+WINDOW_TITLE = "Veltrane - AI Protection"
+DESKTOP_ENTRY = "usr/share/applications/com.veltrane.desktop.desktop"
+ICONS = [
+    ("usr/share/icons/hicolor/32x32/apps/veltrane.png", 32),
+    ("usr/share/icons/hicolor/128x128/apps/veltrane.png", 128),
+    ("usr/share/icons/hicolor/128x128@2/apps/veltrane.png", 256),
+]
+
+REPORT_PAGE = b"""<!DOCTYPE html>
+<title>package check</title>
+<script>
+(async () => {
+  let report;
+  try {
+    report = { bundle_type: await window.__SHELL_INTERNALS__.invoke("plugin:app|bundle_type") };
+  } catch (error) {
+    report = { error: String(error) };
+  }
+  await fetch("/report", { method: "POST", body: JSON.stringify(report) });
+})();
+</script>
+"""
+
+
+class ReportServer(http.server.ThreadingHTTPServer):
+    """Serves the report page and collects what the page posts back."""
+
+    def __init__(self, port):
+        self.reports = queue.Queue()
+        super().__init__(("127.0.0.1", port), ReportHandler)
+
+
+class ReportHandler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(REPORT_PAGE)))
+        self.end_headers()
+        self.wfile.write(REPORT_PAGE)
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        self.server.reports.put(json.loads(body))
+        self.send_response(204)
+        self.end_headers()
+
+    def log_message(self, format, *args):
+        pass
+
+
+def window_class(title):
+    """The WM_CLASS (instance, class) of the top-level window with this title, or None."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, check=True).stdout
+    pattern = re.compile(r'^\s*0x[0-9a-f]+ "' + re.escape(title) + r'": \("([^"]*)" "([^"]*)"\)', re.MULTILINE)
+    match = pattern.search(tree)
+    return (match.group(1), match.group(2)) if match else None
+
+
+def run_program(program):
+    """Starts the program against the report page; answers (report, WM_CLASS) and stops it."""
+    server = ReportServer(OPTIONS.port)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    process = subprocess.Popen([program], stdout=subprocess.DEVNULL)
+    try:
+        report = server.reports.get(timeout=90)
+        return report, window_class(WINDOW_TITLE)
+    finally:
+        process.terminate()
+        process.wait(timeout=30)
+        server.shutdown()
+        server.server_close()
+
+
+def desktop_fields(path):
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str
+    parser.read(path)
+    return parser["Desktop Entry"]
+
+
+def pixdata_size(png):
+    """Decodes the PNG with gdk-pixbuf and answers its (width, height) from the GdkPixdata header."""
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "icon.pixdata")
+        subprocess.run(["gdk-pixbuf-pixdata", png, out], check=True)
+        with open(out, "rb") as pixdata:
+            header = pixdata.read(24)
+    magic, _, _, _, width, height = struct.unpack(">6I", header)
+    if magic != 0x47646B50:
+        raise AssertionError(f"{png} did not decode to pixel data")
+    return width, height
+
+
+class DebianPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="veltrane-package-")
+        output = os.path.join(cls.work, "out")
+        subprocess.run([OPTIONS.cpack, "--config", OPTIONS.config, "-B", output], check=True,
+                       stdout=subprocess.DEVNULL)
+        packages = glob.glob(os.path.join(output, "*.deb"))
+        if len(packages) != 1:
+            raise AssertionError(f"expected one .deb in {output}, found {packages}")
+        cls.deb = packages[0]
+        cls.root = os.path.join(cls.work, "root")
+        subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def path(self, relative):
+        return os.path.join(self.root, relative)
+
+    def test_control_fields_name_and_version(self):
+        fields = subprocess.run(["dpkg-deb", "-f", self.deb, "Package", "Version", "Architecture"],
+                                capture_output=True, text=True, check=True).stdout
+        self.assertIn("Package: veltrane\n", fields)
+        self.assertIn("Version: 2.3.0\n", fields)
+        self.assertTrue(os.path.basename(self.deb).startswith("veltrane_2.3.0_"), self.deb)
+
+    def test_program_is_in_usr_bin(self):
+        program = self.path("usr/bin/veltrane")
+        self.assertTrue(os.path.isfile(program) and os.access(program, os.X_OK), program)
+
+    def test_desktop_entry_is_valid_and_names_the_program(self):
+        entry = self.path(DESKTOP_ENTRY)
+        check = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+        self.assertEqual((check.returncode, check.stdout + check.stderr), (0, ""))
+        fields = desktop_fields(entry)
+        self.assertEqual(
+            {key: fields.get(key) for key in ("Type", "Name", "Exec", "Icon")},
+            {"Type": "Application", "Name": "Veltrane", "Exec": "veltrane", "Icon": "veltrane"},
+        )
+
+    def test_icons_have_their_theme_sizes(self):
+        for relative, size in ICONS:
+            with self.subTest(icon=relative):
+                self.assertEqual(pixdata_size(self.path(relative)), (size, size))
+
+    def test_packaged_program_reports_deb_and_its_window_class_matches_the_desktop_entry(self):
+        report, wm_class = run_program(self.path("usr/bin/veltrane"))
+        self.assertEqual(report, {"bundle_type": "deb"})
+        self.assertIsNotNone(wm_class, f"no window titled {WINDOW_TITLE}")
+        self.assertEqual(desktop_fields(self.path(DESKTOP_ENTRY))["StartupWMClass"], wm_class[1])
+
+    def test_unpackaged_program_reports_appimage(self):
+        report, _ = run_program(OPTIONS.plain_program)
+        self.assertEqual(report, {"bundle_type": "appimage"})
+
+
+def main():
+    global OPTIONS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cpack", required=True)
+    parser.add_argument("--config", required=True)
+    parser.add_argument("--plain-program", required=True)
+    parser.add_argument("--port", type=int, required=True)
+    OPTIONS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], "-v"] + rest)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,26 @@
+# The Debian package, checked from the outside (ctest -L package): built with cpack from this
+# tree, extracted with dpkg-deb, its desktop entry validated, its icons measured, and its program
+# started against a loopback page to read the package kind it reports.
+#
+# The packaged program of the real package loads the hosted address. This test packages a
+# program built the same way for a fixed loopback port instead, together with the real desktop
+# component, through a second CPack configuration; nothing else differs.
+set(VELTRANE_PACKAGE_TEST_PORT 47811)
+veltrane_executable(veltrane_package_loopback "http://127.0.0.1:${VELTRANE_PACKAGE_TEST_PORT}/")
+set_target_properties(veltrane_package_loopback PROPERTIES OUTPUT_NAME veltrane
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/package/loopback)
+install(TARGETS veltrane_package_loopback RUNTIME DESTINATION bin COMPONENT veltrane_package_test EXCLUDE_FROM_ALL)
+
+set(VELTRANE_PACKAGE_TEST_COMPONENT veltrane_package_test)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackPackageTest.cmake.in
+               ${CMAKE_CURRENT_BINARY_DIR}/package/CPackPackageTest.cmake @ONLY)
+
+find_program(VELTRANE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+add_test(NAME package
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/with-display.sh ${VELTRANE_SYSTEM_PYTHON}
+    ${CMAKE_CURRENT_LIST_DIR}/check_package.py
+    --cpack ${CMAKE_CPACK_COMMAND}
+    --config ${CMAKE_CURRENT_BINARY_DIR}/package/CPackPackageTest.cmake
+    --plain-program $<TARGET_FILE:veltrane_package_loopback>
+    --port ${VELTRANE_PACKAGE_TEST_PORT})
+set_tests_properties(package PROPERTIES LABELS package TIMEOUT 300)
