@@ -4,3 +4,7 @@ veltrane_integration_test(window_integration_test
   SOURCES window/window_family_test.cpp window/drag_region_test.cpp)
 target_include_directories(window_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 set_tests_properties(window_integration_test PROPERTIES ENVIRONMENT "WM=openbox")
+
+veltrane_integration_test(window_hidpi_integration_test SOURCES window/hidpi_test.cpp)
+target_include_directories(window_hidpi_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+set_tests_properties(window_hidpi_integration_test PROPERTIES ENVIRONMENT "GDK_SCALE=2;SCREEN=3840x2160x24")

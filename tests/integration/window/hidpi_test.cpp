@@ -1,0 +1,52 @@
+// Under a device scale of 2 (GDK_SCALE=2) the families answer in device pixels.
+#include <gtk/gtk.h>
+
+#include "harness.h"
+#include "shell/webview.h"
+#include "shell/window.h"
+
+namespace veltrane::testing {
+namespace {
+
+class HiDpi : public ShellTest {
+ protected:
+  GtkWindow* native() { return static_cast<GtkWindow*>(app().window("main")->native_handle()); }
+
+  Json call(std::string_view command, const Json& args = Json::object()) {
+    auto result = invoke(command, args);
+    EXPECT_TRUE(result.ok) << command << ": " << result.error;
+    return result.value;
+  }
+};
+
+Json point(int x, int y) { return Json{{"x", x}, {"y", y}}; }
+Json extent(int width, int height) { return Json{{"width", width}, {"height", height}}; }
+
+TEST_F(HiDpi, GeometryIsDoubled) {
+  start();
+  ASSERT_EQ(gtk_widget_get_scale_factor(GTK_WIDGET(native())), 2) << "run with GDK_SCALE=2";
+  ASSERT_TRUE(wait_until([&] {
+    int width, height;
+    gtk_window_get_size(native(), &width, &height);
+    return gtk_widget_get_mapped(GTK_WIDGET(native())) && width == 1280 && height == 850;
+  }));
+  int x, y;
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(native())), &x, &y);
+  auto* view = GTK_WIDGET(app().webview("main")->native_handle());
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(view, &allocation);
+
+  EXPECT_EQ(call("plugin:window|scale_factor"), 2.0);
+  EXPECT_EQ(call("plugin:window|inner_size"), extent(2560, 1700));
+  EXPECT_EQ(call("plugin:window|inner_position"), point(2 * x, 2 * y));
+  EXPECT_EQ(call("plugin:webview|webview_size"), extent(2 * allocation.width, 2 * allocation.height));
+
+  auto monitor = call("plugin:window|current_monitor");
+  EXPECT_EQ(monitor["size"], extent(3840, 2160));
+  EXPECT_EQ(monitor["position"], point(0, 0));
+  EXPECT_EQ(monitor["scaleFactor"], 2.0);
+  EXPECT_EQ(call("plugin:window|monitor_from_point", {{"x", 1900}, {"y", 1000}}), monitor);
+}
+
+}  // namespace
+}  // namespace veltrane::testing
