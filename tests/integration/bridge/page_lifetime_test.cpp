@@ -1,0 +1,78 @@
+#include <memory>
+#include <string>
+
+#include <webkit2/webkit2.h>
+
+#include "../harness.h"
+#include "bridge/page_channel.h"
+#include "bridge_page.h"
+#include "shell/webview.h"
+
+namespace veltrane::testing {
+namespace {
+
+using PageLifetime = ShellTest;
+
+TEST_F(PageLifetime, ARemotePageIsRefusedEverythingButTheChannelFetch) {
+  start(test_page("<p>local</p>"));
+  PageServer remote;
+  remote.add("/", test_page("<p>remote</p>"));
+  app().webview("main")->load(remote.url("/"));
+  ASSERT_TRUE(wait_for_load());
+  ASSERT_EQ(run_js("return location.href;").value, remote.url("/"));
+
+  EXPECT_EQ(invoke("plugin:app|version").error, "Command plugin:app|version not allowed by ACL");
+  EXPECT_EQ(invoke("plugin:window|title").error, "Command plugin:window|title not allowed by ACL");
+  EXPECT_EQ(invoke("hello").error, "Command hello not allowed by ACL");
+  EXPECT_EQ(invoke("plugin:__SHELL_CHANNEL__|fetch").error, "missing channel id header");
+}
+
+TEST_F(PageLifetime, FramesGetNoBridge) {
+  start(test_page("<iframe srcdoc='<p>inner</p>'></iframe>"));
+  auto result = run_js(
+      "const frame = document.querySelector('iframe');"
+      "await window.__until(() => frame.contentDocument && frame.contentDocument.readyState === 'complete');"
+      "const inner = frame.contentWindow;"
+      "return ['__SHELL_INTERNALS__' in window, '__SHELL_INTERNALS__' in inner, 'isShell' in inner,"
+      " '__SHELL_EVENT_PLUGIN_INTERNALS__' in inner];");
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.value, Json::array({true, false, false, false}));
+}
+
+TEST_F(PageLifetime, MessagesForAReloadedDocumentOnlyWarn) {
+  start(test_page("<p>reloading</p>"));
+  // A call that never settles (wrong invoke key) is still pending when the document goes away.
+  ASSERT_TRUE(
+      run_js("fetch('ipc://localhost/plugin%3Aapp%7Cversion', {method: 'POST', body: '{}', headers: "
+             "{'Content-Type': 'application/json', 'Shell-Invoke-Key': 'wrong', 'Shell-Callback': '1',"
+             " 'Shell-Error': '2'}}); return null;")
+          .ok);
+  auto id = run_js("return window.__SHELL_INTERNALS__.transformCallback(() => {});");
+  ASSERT_TRUE(id.ok) << id.error;
+  auto callback = id.value.get<CallbackId>();
+  auto channel =
+      std::make_unique<PageChannel>(callback, app().webview("main"), bridge_of(app()).services().channels);
+
+  webkit_web_view_reload(static_cast<WebKitWebView*>(app().webview("main")->native_handle()));
+  pump_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(wait_for_load());
+
+  // A late message and the end notice find no callback in the new document.
+  channel->send(JsonText{R"({"late": true})"});
+  channel.reset();
+  auto result = run_js("await window.__until(() => window.__console.length >= 2); return window.__console;");
+  ASSERT_TRUE(result.ok) << result.error;
+  const std::string warning = "[Shell] Couldn't find callback id " + std::to_string(callback) +
+                              ". This might happen when the page is reloaded while an asynchronous native "
+                              "operation is running.";
+  for (const auto& entry : result.value) {
+    EXPECT_EQ(entry["level"], "warn");
+    EXPECT_EQ(entry["text"], warning);
+  }
+  EXPECT_EQ(result.value.size(), 2u);
+  // The new document's calls work as before.
+  EXPECT_EQ(invoke("plugin:app|version").value, "2.3.0");
+}
+
+}  // namespace
+}  // namespace veltrane::testing
