@@ -1,8 +1,11 @@
 # The event family and the shell's own events as the page sees them.
 veltrane_integration_test(events_integration_test SOURCES events/event_reach_test.cpp)
+# The real window under a window manager: resizing, moving, focus and dropped files.
+veltrane_integration_test(window_events_integration_test SOURCES events/window_events_test.cpp)
+set_tests_properties(window_events_integration_test PROPERTIES ENVIRONMENT "WM=openbox")
 # The desktop theme against a fake portal that owns the portal's name on the test's session bus.
 veltrane_integration_test(theme_integration_test SOURCES events/theme_test.cpp events/fake_portal.cpp)
-foreach(test events_integration_test theme_integration_test)
+foreach(test events_integration_test window_events_integration_test theme_integration_test)
   # The sources live one folder below the harness.
   target_include_directories(${test} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endforeach()

@@ -1,0 +1,204 @@
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "events/event_page.h"
+#include "harness.h"
+#include "shell/webview.h"
+#include "shell/window.h"
+
+namespace veltrane::testing {
+namespace {
+
+using WindowEvents = EventPageTest;
+
+GtkWindow* main_window(Application& app) { return static_cast<GtkWindow*>(app.window("main")->native_handle()); }
+
+// Waits in the page until a listener tagged `tag` heard a payload equal to `payload`.
+constexpr const char* kAwaitPayload =
+    "const wanted = JSON.stringify(%s);"
+    " const seen = () => heard.some((h) => h.tag === %s && JSON.stringify(h.envelope.payload) === wanted);"
+    " while (!seen()) await new Promise((r) => setTimeout(r, 10));"
+    " return true;";
+
+std::string await_payload(const std::string& tag, const Json& payload) {
+  std::string body = kAwaitPayload;
+  body.replace(body.find("%s"), 2, payload.dump());
+  body.replace(body.find("%s"), 2, Json(tag).dump());
+  return body;
+}
+
+TEST_F(WindowEvents, ResizingAndMovingTheWindowReachThePageInPhysicalPixels) {
+  start(event_page());
+  GtkWindow* window = main_window(app());
+  ASSERT_TRUE(run_js("await listenAs('resize', 'shell://resize', {kind: 'Window', label: 'main'});"
+                     " await listenAs('move', 'shell://move', {kind: 'WebviewWindow', label: 'main'});")
+                  .ok);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  gtk_window_resize(window, 1000, 700);
+  auto resized = run_js(await_payload("resize", {{"width", 1000 * scale}, {"height", 700 * scale}}));
+  EXPECT_TRUE(resized.ok) << resized.error;
+  gtk_window_move(window, 40, 60);
+  auto moved = run_js(await_payload("move", {{"x", 40 * scale}, {"y", 60 * scale}}));
+  EXPECT_TRUE(moved.ok) << moved.error;
+}
+
+TEST_F(WindowEvents, FocusLeavingAndComingBackReachThePage) {
+  start(event_page());
+  GtkWindow* window = main_window(app());
+  ASSERT_TRUE(wait_until([&] { return gtk_window_is_active(window); }));
+  ASSERT_TRUE(run_js("await listenAs('focus', 'shell://focus', {kind: 'Window', label: 'main'});"
+                     " await listenAs('blur', 'shell://blur', {kind: 'Window', label: 'main'});")
+                  .ok);
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(other), 200, 100);
+  gtk_widget_show(other);
+  gtk_window_present(GTK_WINDOW(other));
+  auto blurred = run_js(await_payload("blur", nullptr));
+  EXPECT_TRUE(blurred.ok) << blurred.error;
+  gtk_window_present(window);
+  auto focused = run_js(await_payload("focus", nullptr));
+  EXPECT_TRUE(focused.ok) << focused.error;
+  gtk_widget_destroy(other);
+}
+
+}  // namespace
+}  // namespace veltrane::testing
+
+namespace veltrane::testing {
+namespace {
+
+void offer_files(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer) {
+  const char* uris[] = {"file:///tmp/first%20file.txt", "file:///tmp/second.txt",
+                        "https://example.invalid/not-a-file", nullptr};
+  gtk_selection_data_set_uris(data, const_cast<char**>(uris));
+}
+
+// A second window of the test that offers files to drag.
+struct DragSource {
+  GtkWidget* window = nullptr;
+  GtkWidget* area = nullptr;
+
+  DragSource() {
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 80, 80);
+    gtk_window_move(GTK_WINDOW(window), 0, 0);
+    area = gtk_event_box_new();
+    gtk_container_add(GTK_CONTAINER(window), area);
+    g_signal_connect(area, "drag-data-get", G_CALLBACK(offer_files), nullptr);
+    gtk_widget_show_all(window);
+  }
+  ~DragSource() { gtk_widget_destroy(window); }
+};
+
+void warp_pointer_to(GtkWidget* widget, int x, int y) {
+  int origin_x = 0, origin_y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(widget), &origin_x, &origin_y);
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(widget, &allocation);
+  if (!gtk_widget_get_has_window(widget)) {
+    origin_x += allocation.x;
+    origin_y += allocation.y;
+  }
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  gdk_device_warp(pointer, gtk_widget_get_screen(widget), origin_x + x, origin_y + y);
+}
+
+// Drags the source's files with the real pointer (warped, so the X server reports real motion)
+// through the toolkit's drag protocol. Only the drop is asked of the drag context directly, for
+// want of a way to release a button without an input-injection extension.
+class FileDrag {
+ public:
+  explicit FileDrag(GtkWidget* view) : m_view(view) {
+    GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+    gtk_target_list_add_uri_targets(targets, 0);
+    warp_pointer_to(m_source.area, 10, 10);
+    m_drag = gtk_drag_begin_with_coordinates(m_source.area, targets, GDK_ACTION_COPY, 1, nullptr, 10, 10);
+    gtk_target_list_unref(targets);
+  }
+  bool started() const { return m_drag != nullptr; }
+  void move_to(int x, int y) { warp_pointer_to(m_view, x, y); }
+  void move_out() { warp_pointer_to(m_source.area, 20, 20); }
+  void drop() { gdk_drag_drop(m_drag, GDK_CURRENT_TIME); }
+
+ private:
+  GtkWidget* m_view;
+  DragSource m_source;
+  GdkDragContext* m_drag = nullptr;  // the toolkit's, until the drag ends
+};
+
+// Waits until the page heard an envelope tagged `tag`, then answers every heard [tag, payload].
+std::string await_then_all(const std::string& tag, int count = 1) {
+  return "while (heard.filter((h) => h.tag === " + Json(tag).dump() + ").length < " + std::to_string(count) +
+         ") await new Promise((r) => setTimeout(r, 10));"
+         " return heard.map((h) => [h.tag, h.envelope.payload]);";
+}
+
+constexpr const char* kHtmlDragProbe = R"html(<script>
+window.htmlDrags = [];
+for (const type of ['dragenter', 'dragover', 'drop'])
+  document.addEventListener(type, (e) => { e.preventDefault(); htmlDrags.push(type); });
+</script>)html";
+
+TEST_F(WindowEvents, FilesDraggedOntoTheWebviewRaiseTheDragFamily) {
+  start(event_page() + kHtmlDragProbe);
+  ASSERT_TRUE(run_js("for (const name of ['enter', 'over', 'drop', 'leave'])"
+                     "   await listenAs(name, 'shell://drag-' + name, {kind: 'Webview', label: 'main'});")
+                  .ok);
+  GtkWidget* view = GTK_WIDGET(app().webview("main")->native_handle());
+  const double scale = gtk_widget_get_scale_factor(view);
+  FileDrag drag(view);
+  ASSERT_TRUE(drag.started());
+  const Json paths = {"/tmp/first file.txt", "/tmp/second.txt"};
+  auto position = [&](int x, int y) { return Json{{"x", x * scale}, {"y", y * scale}}; };
+
+  drag.move_to(100, 120);
+  auto heard = run_js(await_then_all("enter"));
+  ASSERT_TRUE(heard.ok) << heard.error;
+  EXPECT_EQ(heard.value, Json::array({{"enter", {{"paths", paths}, {"position", position(100, 120)}}}}));
+
+  drag.move_out();
+  heard = run_js(await_then_all("leave"));
+  ASSERT_TRUE(heard.ok) << heard.error;
+  EXPECT_EQ(heard.value.back(), Json::array({"leave", nullptr}));
+
+  drag.move_to(60, 70);
+  ASSERT_TRUE(run_js(await_then_all("enter", 2)).ok);
+  drag.move_to(150, 170);
+  ASSERT_TRUE(run_js(await_then_all("over")).ok);
+  drag.drop();
+  heard = run_js(await_then_all("drop"));
+  ASSERT_TRUE(heard.ok) << heard.error;
+  const Json expected = Json::array({
+      {"enter", {{"paths", paths}, {"position", position(100, 120)}}},
+      {"leave", nullptr},
+      {"enter", {{"paths", paths}, {"position", position(60, 70)}}},
+      {"over", {{"position", position(150, 170)}}},
+      {"drop", {{"paths", paths}, {"position", position(150, 170)}}},
+  });
+  EXPECT_EQ(heard.value, expected);
+  // The shell took the drag over: the page's own drag handlers never saw it.
+  auto html = run_js("return htmlDrags;");
+  ASSERT_TRUE(html.ok) << html.error;
+  EXPECT_EQ(html.value, Json::array());
+}
+
+TEST_F(WindowEvents, WithDragAndDropDisabledTheDragStaysThePages) {
+  start(event_page() + kHtmlDragProbe, [](AppSettings& settings) {
+    settings.app.windows.front().drag_drop_enabled = false;
+  });
+  ASSERT_TRUE(run_js("await listenAs('enter', 'shell://drag-enter', {kind: 'Any'});").ok);
+  GtkWidget* view = GTK_WIDGET(app().webview("main")->native_handle());
+  FileDrag drag(view);
+  ASSERT_TRUE(drag.started());
+  drag.move_to(100, 120);
+  auto html = run_js("while (!htmlDrags.includes('dragenter')) await new Promise((r) => setTimeout(r, 10));"
+                     " await settle('after dragenter'); return heard.filter((h) => h.tag === 'enter').length;");
+  ASSERT_TRUE(html.ok) << html.error;
+  EXPECT_EQ(html.value, 0);
+  drag.drop();
+}
+
+}  // namespace
+}  // namespace veltrane::testing
