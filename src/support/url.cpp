@@ -33,6 +33,13 @@ Error take(GError* error) {
 
 Result<Url> Url::adopt(void* handle) {
   auto* uri = static_cast<GUri*>(handle);
+  // GUri parses "a:.//b" (dot segments removed) to a host-less path starting "//", which it then
+  // cannot write out: g_uri_to_string() returns NULL. No such URL can be written, so it is invalid.
+  const char* path = g_uri_get_path(uri);
+  if (!g_uri_get_host(uri) && path[0] == '/' && path[1] == '/') {
+    g_uri_unref(uri);
+    return fail("invalid URL");
+  }
   Url url;
   url.m_scheme = lower(g_uri_get_scheme(uri));
   url.m_host = lower(g_uri_get_host(uri));
