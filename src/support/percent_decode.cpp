@@ -16,11 +16,24 @@ int hex_value(char c) {
 }  // namespace
 
 std::string utf8_lossy(std::string_view bytes) {
-  if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return std::string(bytes);
-  char* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-  std::string out = valid;
-  g_free(valid);
-  return out;
+  // NUL is valid UTF-8, but GLib counts it as invalid in a text of given length: each stretch
+  // between NULs is checked on its own and the NULs are kept.
+  std::string out;
+  out.reserve(bytes.size());
+  for (;;) {
+    auto nul = bytes.find('\0');
+    auto part = bytes.substr(0, nul);
+    if (g_utf8_validate(part.data(), static_cast<gssize>(part.size()), nullptr)) {
+      out += part;
+    } else {
+      char* valid = g_utf8_make_valid(part.data(), static_cast<gssize>(part.size()));
+      out += valid;
+      g_free(valid);
+    }
+    if (nul == std::string_view::npos) return out;
+    out += '\0';
+    bytes.remove_prefix(nul + 1);
+  }
 }
 
 std::string percent_decode_lossy(std::string_view text) {
