@@ -8,3 +8,7 @@ set_tests_properties(window_integration_test PROPERTIES ENVIRONMENT "WM=openbox"
 veltrane_integration_test(window_hidpi_integration_test SOURCES window/hidpi_test.cpp)
 target_include_directories(window_hidpi_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 set_tests_properties(window_hidpi_integration_test PROPERTIES ENVIRONMENT "GDK_SCALE=2;SCREEN=3840x2160x24")
+
+veltrane_integration_test(window_monitors_integration_test SOURCES window/monitors_test.cpp)
+target_include_directories(window_monitors_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+set_tests_properties(window_monitors_integration_test PROPERTIES ENVIRONMENT "SCREEN=2560x1024x24")

@@ -1,0 +1,67 @@
+// A RandR monitor that covers only the right half of the X screen (SCREEN=2560x1024x24): points
+// are looked up against it, and a point beside it, for which the display still names it as the
+// nearest monitor, has none.
+#include <cstdlib>
+
+#include <gtk/gtk.h>
+
+#include "harness.h"
+#include "shell/window.h"
+
+namespace veltrane::testing {
+namespace {
+
+class Monitors : public ShellTest {
+ protected:
+  Json call(std::string_view command, const Json& args = Json::object()) {
+    auto result = invoke(command, args);
+    EXPECT_TRUE(result.ok) << command << ": " << result.error;
+    return result.value;
+  }
+};
+
+TEST_F(Monitors, PointsAreLookedUpInsideTheMonitorOnly) {
+  ASSERT_EQ(std::system("xrandr --setmonitor right 1280/338x1024/270+1280+0 screen"), 0);
+  start();
+  GdkDisplay* display = gdk_display_get_default();
+  ASSERT_TRUE(wait_until([&] {
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, 0), &geometry);
+    return gdk_display_get_n_monitors(display) == 1 && geometry.x == 1280;
+  }));
+  GdkMonitor* monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  const Json position{{"x", 1280}, {"y", 0}};
+  const Json expected{{"name", gdk_monitor_get_model(monitor)},
+                      {"size", {{"width", 1280}, {"height", 1024}}},
+                      {"position", position},
+                      {"workArea",
+                       {{"position", {{"x", area.x}, {"y", area.y}}},
+                        {"size", {{"width", area.width}, {"height", area.height}}}}},
+                      {"scaleFactor", 1.0}};
+
+  EXPECT_EQ(call("plugin:window|available_monitors"), Json::array({expected}));
+  EXPECT_EQ(call("plugin:window|primary_monitor"), expected);
+
+  struct Case {
+    Json args;
+    bool inside;
+  };
+  const Case cases[] = {
+      {{{"x", 1280}, {"y", 0}}, true},
+      {{{"x", 2559.9}, {"y", 1023.9}}, true},  // the fraction is dropped, not rounded
+      {{{"x", 1279.9}, {"y", 10}}, false},
+      {{{"x", 100}, {"y", 100}}, false},       // the display answers its nearest monitor here
+      {{{"x", 2560}, {"y", 500}}, false},
+      {{{"x", 1500}, {"y", 1024}}, false},
+      {{{"x", 1500}, {"y", -0.9}}, true},      // truncated toward zero: y 0
+      {{{"x", 1e12}, {"y", 0}}, false},        // saturated far to the right
+      {{{"x", 1500}, {"y", -1e12}}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(call("plugin:window|monitor_from_point", c.args), c.inside ? expected : Json(nullptr)) << c.args;
+}
+
+}  // namespace
+}  // namespace veltrane::testing
