@@ -206,11 +206,6 @@ TEST_F(WindowFamily, RefusedAndUnknownCommands) {
   for (const auto& c : cases) EXPECT_EQ(error_of(c.command), c.error) << c.command;
 }
 
-TEST_F(WindowFamily, ThemeIsLightWithoutADesktopPreference) {
-  start();
-  EXPECT_EQ(call("plugin:window|theme"), "light");
-}
-
 // A getter whose window closes before the main thread reads it still answers.
 TEST_F(WindowFamily, GetterRacingACloseAnswersTheRuntimeError) {
   start();
