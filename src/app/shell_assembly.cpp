@@ -1,6 +1,7 @@
 #include "app/shell_assembly.h"
 
 // family includes
+#include "commands/menu/menu_plugin.h"
 #include "commands/window/webview_plugin.h"
 #include "commands/window/window_plugin.h"
 #include "bridge/app_plugin.h"
@@ -21,7 +22,7 @@ std::vector<std::unique_ptr<Plugin>> builtin_plugins([[maybe_unused]] const Brid
   plugins.push_back(std::make_unique<AppPlugin>());
   plugins.push_back(std::make_unique<ResourcesPlugin>());
   plugins.push_back(std::make_unique<ImagePlugin>());
-  // family: menu
+  plugins.push_back(std::make_unique<MenuPlugin>(services));
   return plugins;
 }
 

@@ -97,6 +97,7 @@ void Bridge::on_shell_event(ShellEvent event, Window& window, Webview* webview, 
 }
 
 void Bridge::on_window_created(Window& window) {
+  for (const auto& plugin : m_dispatcher->plugins()) plugin->on_window_created(window);
   (void)m_services.events->emit("shell://window-created", Json{{"label", window.label()}});
 }
 

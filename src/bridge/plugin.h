@@ -6,6 +6,7 @@
 namespace veltrane {
 
 class Invocation;
+class Window;
 
 // One command family.
 class Plugin {
@@ -18,6 +19,8 @@ class Plugin {
   // Runs the command, answering through the invocation's resolver now or later. Returns false,
   // leaving the invocation untouched, when the family does not know the command.
   virtual bool handle(Invocation& invocation) = 0;
+  // A new window exists, on the main thread; families that dress windows (menu bars) hook in here.
+  virtual void on_window_created(Window&) {}
 };
 
 }  // namespace veltrane

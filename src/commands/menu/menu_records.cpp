@@ -93,16 +93,30 @@ Result<PlainItemRecord> decode_plain_shape(const Json& object) {
   return record;
 }
 
-// Each shape's own failure only means "not this shape"; the page sees one message for all.
+bool has_key(const Json& object, std::string_view key) {
+  auto it = object.find(key);
+  return it != object.end() && !it->is_null();
+}
+
+template <typename Shape>
+Result<MenuItemRecord> as_record(Result<Shape> shape) {
+  if (!shape) return shape.take_error();
+  return MenuItemRecord{std::move(shape).value()};
+}
+
+// A shape fits when its required keys are there; the first that fits is used, and a key of it
+// that does not decode is reported rather than letting the element slip into a later shape (a
+// check item with a misspelt mark must not become a plain item). Only an element that fits no
+// shape gets the generic message.
 Result<MenuItemRecord> decode_record(const Json& value) {
-  if (auto ref = decode<MenuItemRef>(value)) return MenuItemRecord{*ref};
+  if (value.is_array()) return as_record(decode<MenuItemRef>(value));
   if (!value.is_object()) return no_matching_variant("MenuItem");
-  if (auto record = decode_predefined_shape(value)) return MenuItemRecord{std::move(record).value()};
-  if (auto record = decode_check_shape(value)) return MenuItemRecord{std::move(record).value()};
-  if (auto record = decode_icon_shape(value)) return MenuItemRecord{std::move(record).value()};
-  if (auto record = decode_submenu_shape(value)) return MenuItemRecord{std::move(record).value()};
-  if (auto record = decode_plain_shape(value)) return MenuItemRecord{std::move(record).value()};
-  return no_matching_variant("MenuItem");
+  if (has_key(value, "item")) return as_record(decode_predefined_shape(value));
+  if (!has_key(value, "text")) return no_matching_variant("MenuItem");
+  if (has_key(value, "checked")) return as_record(decode_check_shape(value));
+  if (has_key(value, "icon")) return as_record(decode_icon_shape(value));
+  if (has_key(value, "items")) return as_record(decode_submenu_shape(value));
+  return as_record(decode_plain_shape(value));
 }
 
 }  // namespace

@@ -19,13 +19,9 @@ TEST(MenuItemRecord, ShapesAreTriedInOrder) {
       {Json::parse(R"({"item": {"About": null}, "text": "About", "checked": true})"), 1},
       {Json::parse(R"({"text": "a", "checked": true, "icon": "Add"})"), 2},
       {Json::parse(R"({"text": "a", "icon": "Add", "items": [{"text": "b"}]})"), 3},
-      {Json::parse(R"({"text": "a", "items": [{"text": "b"}], "icon": "Add", "checked": 1})"), 3},
       {Json::parse(R"({"text": "a", "items": []})"), 4},
       {Json::parse(R"({"text": "a"})"), 5},
-      // A shape whose own keys do not decode is skipped, not reported.
-      {Json::parse(R"({"text": "a", "checked": "yes"})"), 5},
-      {Json::parse(R"({"text": "a", "item": "Nope"})"), 5},
-      {Json::parse(R"({"text": "a", "items": [{"id": "no text"}]})"), 5},
+      {Json::parse(R"({"text": "a", "checked": null, "icon": null, "items": null})"), 5},
       {Json::parse(R"({"text": "a", "unknown": [1, 2]})"), 5},
   };
   for (const auto& c : cases) {
@@ -39,11 +35,7 @@ TEST(MenuItemRecord, ElementsThatFitNoShape) {
   const Json cases[] = {
       Json::parse("{}"),
       Json::parse(R"({"id": "x", "checked": true})"),
-      Json::parse(R"({"item": "Nope"})"),
-      Json::parse(R"({"text": "a", "handler": "not a channel"})"),
-      Json::parse(R"({"text": 5})"),
-      Json::parse(R"([1])"),
-      Json::parse(R"([1, "menu"])"),
+      Json::parse(R"({"text": null})"),
       Json("text"),
       Json(nullptr),
   };
@@ -51,6 +43,35 @@ TEST(MenuItemRecord, ElementsThatFitNoShape) {
     auto record = decode<MenuItemRecord>(value);
     ASSERT_FALSE(record) << value.dump();
     EXPECT_EQ(record.error().message, no_match) << value.dump();
+  }
+}
+
+// Once the required keys pick a shape, the shape's own errors are the page's answer.
+TEST(MenuItemRecord, ErrorsOfTheShapeThatFits) {
+  struct Case {
+    Json value;
+    std::string message;
+  };
+  const Case cases[] = {
+      {Json::parse(R"({"text": "a", "checked": "yes"})"), "invalid type: string \"yes\", expected a boolean"},
+      {Json::parse(R"({"text": "a", "item": "Nope"})"),
+       "unknown variant `Nope`, expected one of `Separator`, `Copy`, `Cut`, `Paste`, `PasteAndMatchStyle`, "
+       "`SelectAll`, `Undo`, `Redo`, `Delete`, `Minimize`, `Maximize`, `Zoom`, `ZoomIn`, `ZoomOut`, "
+       "`ActualSize`, `Fullscreen`, `Hide`, `HideOthers`, `ShowAll`, `CloseWindow`, `Quit`, `Services`, "
+       "`BringAllToFront`, `EmojiAndSymbols`, `StartDictation`, `StartSpeaking`, `StopSpeaking`, "
+       "`SectionHeader`, `About`"},
+      {Json::parse(R"({"text": "a", "icon": true})"),
+       "data did not match any variant of untagged enum MenuIcon"},
+      {Json::parse(R"({"text": "a", "items": [{"id": "no text"}]})"), no_match},
+      {Json::parse(R"({"text": 5})"), "invalid type: integer `5`, expected a string"},
+      {Json::parse(R"({"text": "a", "handler": "not a channel"})"),
+       "invalid channel value `not a channel`, expected a string in the `__CHANNEL__:ID` format"},
+      {Json::parse(R"([1])"), "invalid length 1, expected a tuple of size 2"},
+  };
+  for (const auto& c : cases) {
+    auto record = decode<MenuItemRecord>(c.value);
+    ASSERT_FALSE(record) << c.value.dump();
+    EXPECT_EQ(record.error().message, c.message) << c.value.dump();
   }
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "bridge/bridge.h"
+#include "bridge/plugin.h"
+
+namespace veltrane {
+
+class MenuBars;
+
+// The `menu` family: native menus that the page builds, shows as menu bars or context menus,
+// changes, and hears activations of through channels. `popup`, `set_as_app_menu` and
+// `set_as_window_menu` run as tasks that post their work to the main thread; the other commands
+// run at once on the main thread.
+class MenuPlugin final : public Plugin {
+ public:
+  explicit MenuPlugin(const BridgeServices& services);
+  ~MenuPlugin() override;
+
+  std::string_view name() const override { return "menu"; }
+  bool handle(Invocation& invocation) override;
+  void on_window_created(Window& window) override;
+
+  // Main thread only; for tests that look at the native bars.
+  MenuBars& menu_bars();
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> m_state;
+};
+
+}  // namespace veltrane

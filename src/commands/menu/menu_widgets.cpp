@@ -1,0 +1,124 @@
+#include "commands/menu/menu_widgets.h"
+
+#include <fmt/format.h>
+
+#include "commands/menu/menu_errors.h"
+
+namespace veltrane {
+
+namespace {
+
+constexpr int kMenuIconSize = 16;
+
+constexpr const char* kLabelKey = "veltrane-entry-label";
+constexpr const char* kImageKey = "veltrane-entry-image";
+constexpr const char* kAccelKey = "veltrane-entry-accel";
+
+// The key binding a widget carries, so that it can be taken off again.
+struct InstalledAccelerator {
+  GObjectPtr<GtkAccelGroup> group;
+  GdkAccelerator accelerator;
+};
+
+}  // namespace
+
+GtkWidget* new_entry_widget(EntryStyle style, const std::string& text, GdkPixbuf* icon) {
+  GtkWidget* item = style == EntryStyle::Check ? gtk_check_menu_item_new() : gtk_menu_item_new();
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  if (style == EntryStyle::WithImage) {
+    GtkWidget* image = gtk_image_new();
+    if (icon) gtk_image_set_from_pixbuf(GTK_IMAGE(image), icon);
+    gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
+    g_object_set_data(G_OBJECT(item), kImageKey, image);
+  }
+  GtkWidget* label = gtk_accel_label_new(text.c_str());
+  gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+  gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
+  g_object_set_data(G_OBJECT(item), kLabelKey, label);
+  gtk_container_add(GTK_CONTAINER(item), box);
+  gtk_widget_show_all(item);
+  return item;
+}
+
+GtkLabel* entry_label(GtkWidget* widget) {
+  return static_cast<GtkLabel*>(g_object_get_data(G_OBJECT(widget), kLabelKey));
+}
+
+GtkImage* entry_image(GtkWidget* widget) {
+  return static_cast<GtkImage*>(g_object_get_data(G_OBJECT(widget), kImageKey));
+}
+
+void set_entry_text(GtkWidget* widget, const std::string& text) {
+  if (GtkLabel* label = entry_label(widget)) gtk_label_set_text(label, text.c_str());
+}
+
+void set_entry_icon(GtkWidget* widget, GdkPixbuf* icon) {
+  GtkImage* image = entry_image(widget);
+  if (!image) return;
+  if (icon)
+    gtk_image_set_from_pixbuf(image, icon);
+  else
+    gtk_image_clear(image);
+}
+
+GdkAccelerator to_gdk(const Accelerator& accelerator) {
+  int mods = 0;
+  if (accelerator.mods.has(Modifier::Shift)) mods |= GDK_SHIFT_MASK;
+  if (accelerator.mods.has(Modifier::Control)) mods |= GDK_CONTROL_MASK;
+  if (accelerator.mods.has(Modifier::Alt)) mods |= GDK_MOD1_MASK;
+  if (accelerator.mods.has(Modifier::Super)) mods |= GDK_SUPER_MASK;
+  return GdkAccelerator{gdk_keyval_from_name(accelerator.key.keyval_name.c_str()), GdkModifierType(mods)};
+}
+
+void set_entry_accelerator(GtkWidget* widget, const std::optional<Accelerator>& accelerator,
+                           GtkAccelGroup* group) {
+  if (auto* installed = static_cast<InstalledAccelerator*>(g_object_get_data(G_OBJECT(widget), kAccelKey)))
+    gtk_widget_remove_accelerator(widget, installed->group.get(), installed->accelerator.keyval,
+                                  installed->accelerator.mods);
+  g_object_set_data(G_OBJECT(widget), kAccelKey, nullptr);
+  GtkLabel* label = entry_label(widget);
+  if (!accelerator) {
+    if (label) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), 0, GdkModifierType(0));
+    return;
+  }
+  GdkAccelerator keys = to_gdk(*accelerator);
+  if (label) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), keys.keyval, keys.mods);
+  if (!group || keys.keyval == GDK_KEY_VoidSymbol) return;
+  gtk_widget_add_accelerator(widget, "activate", group, keys.keyval, keys.mods, GTK_ACCEL_VISIBLE);
+  g_object_set_data_full(G_OBJECT(widget), kAccelKey, new InstalledAccelerator{retain(group), keys},
+                         [](gpointer data) { delete static_cast<InstalledAccelerator*>(data); });
+}
+
+Result<GObjectPtr<GdkPixbuf>> pixbuf_from_image(const ImageData& image) {
+  std::size_t expected = std::size_t{image.width} * image.height * 4;
+  if (image.width == 0 || image.height == 0 || image.rgba.size() != expected)
+    return menu_error(fmt::format("the icon has {} bytes of pixels, but {}x{} RGBA pixels take {}",
+                                  image.rgba.size(), image.width, image.height, expected));
+  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+  GObjectPtr<GdkPixbuf> pixbuf(
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+                                static_cast<int>(image.height), static_cast<int>(image.width * 4)));
+  g_bytes_unref(bytes);
+  if (image.width == kMenuIconSize && image.height == kMenuIconSize) return pixbuf;
+  // Keep the aspect: the longer side becomes the menu's icon size.
+  double scale = static_cast<double>(kMenuIconSize) / std::max(image.width, image.height);
+  int width = std::max(1, static_cast<int>(image.width * scale));
+  int height = std::max(1, static_cast<int>(image.height * scale));
+  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_scale_simple(pixbuf.get(), width, height, GDK_INTERP_BILINEAR));
+}
+
+Result<GObjectPtr<GdkPixbuf>> resolve_menu_icon(const MenuIconValue& icon, const ResourceStore& store) {
+  const auto* argument = std::get_if<ImageArgument>(&icon.value);
+  if (!argument) return GObjectPtr<GdkPixbuf>();
+  VELTRANE_TRY(image, resolve_image(*argument, store));
+  return pixbuf_from_image(image);
+}
+
+Result<std::optional<Accelerator>> parse_menu_accelerator(const std::optional<std::string>& text) {
+  if (!text) return std::optional<Accelerator>();
+  auto accelerator = parse_accelerator(*text);
+  if (!accelerator) return menu_error(accelerator.error().message);
+  return std::optional<Accelerator>(std::move(accelerator).value());
+}
+
+}  // namespace veltrane

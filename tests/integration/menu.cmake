@@ -1,0 +1,5 @@
+# The menu family in the real window: commands and their answers, and the native menus they make.
+veltrane_integration_test(menu_integration_test
+  SOURCES menu/menu_commands_test.cpp menu/menu_native_test.cpp
+  LIBS veltrane_commands)
+target_include_directories(menu_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
