@@ -39,6 +39,9 @@ void apply_settings(WebKitWebView* view, const WindowDefinition& definition) {
   webkit_settings_set_enable_developer_extras(settings, definition.devtools.value_or(false));
   webkit_settings_set_enable_javascript(settings, !definition.javascript_disabled);
   if (definition.user_agent) webkit_settings_set_user_agent(settings, definition.user_agent->c_str());
+  // Composition text stays in the input method's own window instead of being drawn into the page.
+  if (WebKitInputMethodContext* input = webkit_web_view_get_input_method_context(view))
+    webkit_input_method_context_set_enable_preedit(input, FALSE);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 # The event family and the shell's own events as the page sees them.
-veltrane_integration_test(events_integration_test SOURCES events/event_reach_test.cpp)
+veltrane_integration_test(events_integration_test
+  SOURCES events/event_reach_test.cpp events/webview_defaults_test.cpp)
 # The real window under a window manager: resizing, moving, focus and dropped files.
 veltrane_integration_test(window_events_integration_test SOURCES events/window_events_test.cpp)
 set_tests_properties(window_events_integration_test PROPERTIES ENVIRONMENT "WM=openbox")
