@@ -212,6 +212,23 @@ TEST_F(MenuNative, AboutEntryOpensTheApplicationsDialogAndCloses) {
   EXPECT_TRUE(wait_until([] { return open_about_dialog() == nullptr; }));
 }
 
+TEST_F(MenuNative, EditEntriesActOnTheFocusedWebview) {
+  auto defaults = menu_ok("create_default");
+  menu_ok("set_as_window_menu", "{rid: " + defaults[0].dump() + "}");
+  auto typed = run_js(
+      "const input = document.createElement('input'); input.id = 'field'; input.value = 'hello';"
+      "document.body.append(input); input.focus(); return document.activeElement.id;");
+  ASSERT_EQ(typed.value, "field") << typed.error;
+  gtk_widget_grab_focus(GTK_WIDGET(app().webview("main")->native_handle()));
+  GtkWidget* bar = menu_bar_of(app(), "main");
+  auto field = [&] { return run_js("return document.getElementById('field').value;").value; };
+  gtk_menu_item_activate(GTK_MENU_ITEM(find_entry(bar, "Select All")));
+  gtk_menu_item_activate(GTK_MENU_ITEM(find_entry(bar, "Cut")));
+  EXPECT_TRUE(wait_until([&] { return field() == ""; }));
+  gtk_menu_item_activate(GTK_MENU_ITEM(find_entry(bar, "Undo")));
+  EXPECT_TRUE(wait_until([&] { return field() == "hello"; }));
+}
+
 TEST_F(MenuNative, PopupShowsAContextMenuOfTheContainer) {
   auto context =
       menu_ok("new", "{kind: 'Menu', options: {items: [{text: 'Cut here'}]}, handler: channel('c')}");
