@@ -17,7 +17,9 @@ using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
 
 }  // namespace
 
-Theme theme_from_color_scheme(std::uint32_t value) { return value == 1 ? Theme::Dark : Theme::Light; }
+Theme theme_from_color_scheme(std::uint32_t value) {
+  return value == 1 ? Theme::Dark : Theme::Light;
+}
 
 Theme read_desktop_theme() {
   GError* bus_error = nullptr;
@@ -27,8 +29,8 @@ Theme read_desktop_theme() {
   GError* call_error = nullptr;
   VariantPtr reply(g_dbus_connection_call_sync(
       bus.get(), kPortalService, kPortalObjectPath, kPortalSettingsInterface, "Read",
-      g_variant_new("(ss)", kAppearanceNamespace, kColorSchemeKey), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
-      kReadTimeoutMs, nullptr, &call_error));
+      g_variant_new("(ss)", kAppearanceNamespace, kColorSchemeKey), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NONE, kReadTimeoutMs, nullptr, &call_error));
   GErrorPtr call_failure(call_error);
   if (!reply) return Theme::Light;
   // The reply is v(v(u)); unwrap every variant level before looking for the number.

@@ -29,7 +29,8 @@ bool has_state(Window& window, GdkWindowState flag) {
 }
 
 LogicalRect rect(int x, int y, int width, int height) {
-  return {static_cast<double>(x), static_cast<double>(y), static_cast<double>(width), static_cast<double>(height)};
+  return {static_cast<double>(x), static_cast<double>(y), static_cast<double>(width),
+          static_cast<double>(height)};
 }
 
 bool on_wayland([[maybe_unused]] GdkDisplay* display) {
@@ -53,8 +54,10 @@ LogicalRect inner_bounds(Window& window) {
   int width = 0, height = 0;
   gtk_window_get_size(widget, &width, &height);
   int x = 0, y = 0;
-  if (GdkWindow* shown = surface(window)) gdk_window_get_origin(shown, &x, &y);
-  else gtk_window_get_position(widget, &x, &y);
+  if (GdkWindow* shown = surface(window))
+    gdk_window_get_origin(shown, &x, &y);
+  else
+    gtk_window_get_position(widget, &x, &y);
   return rect(x, y, width, height);
 }
 
@@ -66,9 +69,13 @@ LogicalRect outer_bounds(Window& window) {
   return rect(frame.x, frame.y, frame.width, frame.height);
 }
 
-bool is_fullscreen(Window& window) { return has_state(window, GDK_WINDOW_STATE_FULLSCREEN); }
+bool is_fullscreen(Window& window) {
+  return has_state(window, GDK_WINDOW_STATE_FULLSCREEN);
+}
 
-bool is_minimized(Window& window) { return has_state(window, GDK_WINDOW_STATE_ICONIFIED); }
+bool is_minimized(Window& window) {
+  return has_state(window, GDK_WINDOW_STATE_ICONIFIED);
+}
 
 bool is_maximized(Window& window) {
   GtkWindow* widget = native(window);
@@ -105,7 +112,9 @@ bool is_enabled(Window& window) {
   return widget && gtk_widget_is_sensitive(GTK_WIDGET(widget));
 }
 
-bool is_always_on_top(Window& window) { return has_state(window, GDK_WINDOW_STATE_ABOVE); }
+bool is_always_on_top(Window& window) {
+  return has_state(window, GDK_WINDOW_STATE_ABOVE);
+}
 
 std::string title(Window& window) {
   GtkWindow* widget = native(window);
@@ -113,7 +122,9 @@ std::string title(Window& window) {
   return text ? text : "";
 }
 
-std::optional<Theme> fixed_theme(Window& window) { return window.impl().definition.theme; }
+std::optional<Theme> fixed_theme(Window& window) {
+  return window.impl().definition.theme;
+}
 
 Result<LogicalPoint> cursor_position() {
   main_thread::assert_current();
@@ -131,8 +142,10 @@ Result<LogicalPoint> cursor_position() {
 void toggle_maximize(Window& window) {
   GtkWindow* widget = native(window);
   if (!widget) return;
-  if (gtk_window_is_maximized(widget)) gtk_window_unmaximize(widget);
-  else gtk_window_maximize(widget);
+  if (gtk_window_is_maximized(widget))
+    gtk_window_unmaximize(widget);
+  else
+    gtk_window_maximize(widget);
 }
 
 }  // namespace veltrane::window_state

@@ -27,8 +27,10 @@ void answer_on_main_thread(const std::shared_ptr<Target>& target, Resolver resol
       return;
     }
     auto result = work(*locked);
-    if (result) shared->resolve_json_text(result->dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
-    else shared->reject(result.error());
+    if (result)
+      shared->resolve_json_text(result->dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+    else
+      shared->reject(result.error());
   });
 }
 

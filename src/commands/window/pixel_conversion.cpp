@@ -28,6 +28,8 @@ std::uint32_t physical_size(double logical, double scale) {
   return saturate<std::uint32_t>(std::round(logical * scale));
 }
 
-std::int32_t saturating_i32(double value) { return saturate<std::int32_t>(std::trunc(value)); }
+std::int32_t saturating_i32(double value) {
+  return saturate<std::int32_t>(std::trunc(value));
+}
 
 }  // namespace veltrane

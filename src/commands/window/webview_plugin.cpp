@@ -17,7 +17,8 @@ enum class Bounds { Position, Size };
 void all_webviews(const Application& app, Resolver resolver) {
   OrderedJson records = OrderedJson::array();
   for (const auto& webview : app.webviews())
-    if (auto window = webview->window()) records.push_back(webview_record_json(window->label(), webview->label()));
+    if (auto window = webview->window())
+      records.push_back(webview_record_json(window->label(), webview->label()));
   resolver.resolve_json_text(records.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
 }
 

@@ -4,12 +4,20 @@
 
 namespace veltrane {
 
-Error window_not_found() { return fail("window not found"); }
+Error window_not_found() {
+  return fail("window not found");
+}
 
-Error webview_not_found() { return fail("webview not found"); }
+Error webview_not_found() {
+  return fail("webview not found");
+}
 
-Error runtime_error(std::string_view message) { return fail("runtime error: " + std::string(message)); }
+Error runtime_error(std::string_view message) {
+  return fail("runtime error: " + std::string(message));
+}
 
-Error target_gone() { return runtime_error("failed to receive message from webview"); }
+Error target_gone() {
+  return runtime_error("failed to receive message from webview");
+}
 
 }  // namespace veltrane

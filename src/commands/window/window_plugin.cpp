@@ -52,9 +52,13 @@ const std::map<std::string, Query, std::less<>>& queries() {
          return position_json(window_state::outer_bounds(window), window);
        }},
       {"inner_size",
-       [](Window& window) -> Result<OrderedJson> { return size_json(window_state::inner_bounds(window), window); }},
+       [](Window& window) -> Result<OrderedJson> {
+         return size_json(window_state::inner_bounds(window), window);
+       }},
       {"outer_size",
-       [](Window& window) -> Result<OrderedJson> { return size_json(window_state::outer_bounds(window), window); }},
+       [](Window& window) -> Result<OrderedJson> {
+         return size_json(window_state::outer_bounds(window), window);
+       }},
       {"is_fullscreen", flag(window_state::is_fullscreen)},
       {"is_minimized", flag(window_state::is_minimized)},
       {"is_maximized", flag(window_state::is_maximized)},
@@ -68,7 +72,8 @@ const std::map<std::string, Query, std::less<>>& queries() {
       {"is_visible", flag(window_state::is_visible)},
       {"is_enabled", flag(window_state::is_enabled)},
       {"is_always_on_top", flag(window_state::is_always_on_top)},
-      {"title", [](Window& window) -> Result<OrderedJson> { return OrderedJson(window_state::title(window)); }},
+      {"title",
+       [](Window& window) -> Result<OrderedJson> { return OrderedJson(window_state::title(window)); }},
       {"current_monitor",
        [](Window& window) -> Result<OrderedJson> { return to_json(monitors::current(window)); }},
       {"primary_monitor", [](Window&) -> Result<OrderedJson> { return to_json(monitors::primary()); }},
@@ -133,7 +138,8 @@ void all_windows(const Application& app, Resolver resolver) {
 }
 
 // The desktop is asked on the worker: the portal read may block for seconds.
-void theme(const Application& app, const Arguments& args, const std::weak_ptr<Window>& caller, Resolver resolver) {
+void theme(const Application& app, const Arguments& args, const std::weak_ptr<Window>& caller,
+           Resolver resolver) {
   auto label = target_label(args);
   if (!label) return resolver.reject(label.error());
   auto window = find_window(app, *label, caller);
@@ -144,7 +150,9 @@ void theme(const Application& app, const Arguments& args, const std::weak_ptr<Wi
 
 }  // namespace
 
-std::string WindowPlugin::page_script() const { return std::string(js::drag_region_js); }
+std::string WindowPlugin::page_script() const {
+  return std::string(js::drag_region_js);
+}
 
 bool WindowPlugin::handle(Invocation& invocation) {
   const std::string& command = invocation.command();

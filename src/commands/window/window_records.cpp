@@ -69,6 +69,8 @@ OrderedJson webview_record_json(std::string_view window_label, std::string_view 
   return json;
 }
 
-std::string_view theme_value(Theme theme) { return theme == Theme::Dark ? "dark" : "light"; }
+std::string_view theme_value(Theme theme) {
+  return theme == Theme::Dark ? "dark" : "light";
+}
 
 }  // namespace veltrane

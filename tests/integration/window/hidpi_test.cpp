@@ -19,8 +19,12 @@ class HiDpi : public ShellTest {
   }
 };
 
-Json point(int x, int y) { return Json{{"x", x}, {"y", y}}; }
-Json extent(int width, int height) { return Json{{"width", width}, {"height", height}}; }
+Json point(int x, int y) {
+  return Json{{"x", x}, {"y", y}};
+}
+Json extent(int width, int height) {
+  return Json{{"width", width}, {"height", height}};
+}
 
 TEST_F(HiDpi, GeometryIsDoubled) {
   start();

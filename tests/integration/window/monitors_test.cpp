@@ -52,15 +52,16 @@ TEST_F(Monitors, PointsAreLookedUpInsideTheMonitorOnly) {
       {{{"x", 1280}, {"y", 0}}, true},
       {{{"x", 2559.9}, {"y", 1023.9}}, true},  // the fraction is dropped, not rounded
       {{{"x", 1279.9}, {"y", 10}}, false},
-      {{{"x", 100}, {"y", 100}}, false},       // the display answers its nearest monitor here
+      {{{"x", 100}, {"y", 100}}, false},  // the display answers its nearest monitor here
       {{{"x", 2560}, {"y", 500}}, false},
       {{{"x", 1500}, {"y", 1024}}, false},
-      {{{"x", 1500}, {"y", -0.9}}, true},      // truncated toward zero: y 0
-      {{{"x", 1e12}, {"y", 0}}, false},        // saturated far to the right
+      {{{"x", 1500}, {"y", -0.9}}, true},  // truncated toward zero: y 0
+      {{{"x", 1e12}, {"y", 0}}, false},    // saturated far to the right
       {{{"x", 1500}, {"y", -1e12}}, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(call("plugin:window|monitor_from_point", c.args), c.inside ? expected : Json(nullptr)) << c.args;
+    EXPECT_EQ(call("plugin:window|monitor_from_point", c.args), c.inside ? expected : Json(nullptr))
+        << c.args;
 }
 
 }  // namespace

@@ -48,8 +48,12 @@ class WindowFamily : public ShellTest {
   bool maximized() { return gtk_window_is_maximized(native()); }
 };
 
-Json point(int x, int y) { return Json{{"x", x}, {"y", y}}; }
-Json extent(int width, int height) { return Json{{"width", width}, {"height", height}}; }
+Json point(int x, int y) {
+  return Json{{"x", x}, {"y", y}};
+}
+Json extent(int width, int height) {
+  return Json{{"width", width}, {"height", height}};
+}
 
 TEST_F(WindowFamily, GettersReportTheNativeWindow) {
   start();
@@ -72,11 +76,13 @@ TEST_F(WindowFamily, GettersReportTheNativeWindow) {
     bool expected;
   };
   const Flag flags[] = {
-      {"is_fullscreen", false}, {"is_minimized", false}, {"is_maximized", false},  {"is_focused", true},
-      {"is_decorated", true},   {"is_resizable", true},  {"is_maximizable", true}, {"is_minimizable", true},
-      {"is_closable", true},    {"is_visible", true},    {"is_enabled", true},     {"is_always_on_top", false},
+      {"is_fullscreen", false}, {"is_minimized", false},  {"is_maximized", false},
+      {"is_focused", true},     {"is_decorated", true},   {"is_resizable", true},
+      {"is_maximizable", true}, {"is_minimizable", true}, {"is_closable", true},
+      {"is_visible", true},     {"is_enabled", true},     {"is_always_on_top", false},
   };
-  for (const auto& flag : flags) EXPECT_EQ(call(std::string("plugin:window|") + flag.command), flag.expected) << flag.command;
+  for (const auto& flag : flags)
+    EXPECT_EQ(call(std::string("plugin:window|") + flag.command), flag.expected) << flag.command;
 
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
   double cursor_x, cursor_y;
@@ -113,16 +119,18 @@ TEST_F(WindowFamily, MonitorRecordsFollowTheDisplay) {
   start();
   settle();
   GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, gtk_widget_get_window(GTK_WIDGET(native())));
+  GdkMonitor* monitor =
+      gdk_display_get_monitor_at_window(display, gtk_widget_get_window(GTK_WIDGET(native())));
   GdkRectangle geometry, area;
   gdk_monitor_get_geometry(monitor, &geometry);
   gdk_monitor_get_workarea(monitor, &area);
   const char* model = gdk_monitor_get_model(monitor);
-  Json expected{{"name", model ? Json(model) : Json(nullptr)},
-                {"size", extent(geometry.width, geometry.height)},
-                {"position", point(geometry.x, geometry.y)},
-                {"workArea", {{"position", point(area.x, area.y)}, {"size", extent(area.width, area.height)}}},
-                {"scaleFactor", 1.0}};
+  Json expected{
+      {"name", model ? Json(model) : Json(nullptr)},
+      {"size", extent(geometry.width, geometry.height)},
+      {"position", point(geometry.x, geometry.y)},
+      {"workArea", {{"position", point(area.x, area.y)}, {"size", extent(area.width, area.height)}}},
+      {"scaleFactor", 1.0}};
   EXPECT_EQ(call("plugin:window|current_monitor"), expected);
   EXPECT_EQ(call("plugin:window|primary_monitor"), expected);
   EXPECT_EQ(call("plugin:window|available_monitors"), Json::array({expected}));
@@ -150,7 +158,8 @@ TEST_F(WindowFamily, ToggleMaximizeTwiceMaximizesAndRestores) {
 
 TEST_F(WindowFamily, LabelsNameTheTargetExactly) {
   start();
-  for (const Json& args : {Json::object(), Json{{"label", nullptr}}, Json{{"label", ""}}, Json{{"label", "main"}}})
+  for (const Json& args :
+       {Json::object(), Json{{"label", nullptr}}, Json{{"label", ""}}, Json{{"label", "main"}}})
     EXPECT_EQ(call("plugin:window|title", args), "Veltrane - AI Protection") << args;
   EXPECT_EQ(error_of("plugin:window|title", {{"label", "Main"}}), "window not found");
   EXPECT_EQ(error_of("plugin:window|theme", {{"label", "Main"}}), "window not found");
@@ -167,24 +176,29 @@ TEST_F(WindowFamily, ArgumentErrorsNameTheirKey) {
   };
   const Case cases[] = {
       {{{"x", 1}},
-       "invalid args `y` for command `monitor_from_point`: command monitor_from_point missing required key y"},
+       "invalid args `y` for command `monitor_from_point`: command monitor_from_point missing required key "
+       "y"},
       {{{"y", 1}},
-       "invalid args `x` for command `monitor_from_point`: command monitor_from_point missing required key x"},
+       "invalid args `x` for command `monitor_from_point`: command monitor_from_point missing required key "
+       "x"},
       {{{"x", "1"}, {"y", 1}},
        "invalid args `x` for command `monitor_from_point`: invalid type: string \"1\", expected f64"},
       // The label is read before the point, and the point before the window is looked up.
       {{{"label", false}},
-       "invalid args `label` for command `monitor_from_point`: invalid type: boolean `false`, expected a string"},
+       "invalid args `label` for command `monitor_from_point`: invalid type: boolean `false`, expected a "
+       "string"},
       {{{"label", "Main"}, {"x", 1}},
-       "invalid args `y` for command `monitor_from_point`: command monitor_from_point missing required key y"},
+       "invalid args `y` for command `monitor_from_point`: command monitor_from_point missing required key "
+       "y"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of("plugin:window|monitor_from_point", c.args), c.error) << c.args;
+  for (const auto& c : cases)
+    EXPECT_EQ(error_of("plugin:window|monitor_from_point", c.args), c.error) << c.args;
 }
 
 TEST_F(WindowFamily, PointsOutsideEveryMonitorHaveNone) {
   start();
-  for (const Json& args : {Json{{"x", -5}, {"y", 10}}, Json{{"x", 1920}, {"y", 0}}, Json{{"x", 1e300}, {"y", 0}},
-                           Json{{"x", 0}, {"y", -1e300}}})
+  for (const Json& args : {Json{{"x", -5}, {"y", 10}}, Json{{"x", 1920}, {"y", 0}},
+                           Json{{"x", 1e300}, {"y", 0}}, Json{{"x", 0}, {"y", -1e300}}})
     EXPECT_EQ(call("plugin:window|monitor_from_point", args), nullptr) << args;
   EXPECT_NE(call("plugin:window|monitor_from_point", {{"x", 1919.9}, {"y", 1079.9}}), nullptr);
 }

@@ -22,9 +22,10 @@ TEST(WindowRecords, KeysTravelInTheirWrittenOrder) {
 
 TEST(WindowRecords, MonitorRecordIsInDevicePixels) {
   MonitorInfo monitor{"DP-1", {960, 0, 960, 540}, {960, 24, 960, 516}, 2};
-  EXPECT_EQ(to_json(std::optional<MonitorInfo>(monitor)).dump(),
-            R"({"name":"DP-1","size":{"width":1920,"height":1080},"position":{"x":1920,"y":0},)"
-            R"("workArea":{"position":{"x":1920,"y":48},"size":{"width":1920,"height":1032}},"scaleFactor":2.0})");
+  EXPECT_EQ(
+      to_json(std::optional<MonitorInfo>(monitor)).dump(),
+      R"({"name":"DP-1","size":{"width":1920,"height":1080},"position":{"x":1920,"y":0},)"
+      R"("workArea":{"position":{"x":1920,"y":48},"size":{"width":1920,"height":1032}},"scaleFactor":2.0})");
 }
 
 TEST(WindowRecords, MissingNamesAndMonitorsAreNull) {
