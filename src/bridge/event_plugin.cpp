@@ -21,7 +21,9 @@ struct EventTask {
 
 using Command = Result<Json> (*)(const EventTask& task);
 
-Error runtime_error(const Error& error) { return fail("runtime error: " + error.message); }
+Error runtime_error(const Error& error) {
+  return fail("runtime error: " + error.message);
+}
 
 Result<Json> listen(const EventTask& task) {
   VELTRANE_TRY(event, task.args.required<EventName>("event"));
@@ -66,9 +68,13 @@ Command find_command(std::string_view name) {
 
 }  // namespace
 
-std::string_view EventPlugin::name() const { return "event"; }
+std::string_view EventPlugin::name() const {
+  return "event";
+}
 
-std::string EventPlugin::page_script() const { return std::string(js::event_plugin_js); }
+std::string EventPlugin::page_script() const {
+  return std::string(js::event_plugin_js);
+}
 
 bool EventPlugin::handle(Invocation& invocation) {
   Command command = find_command(invocation.command());

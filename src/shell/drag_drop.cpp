@@ -12,10 +12,10 @@ namespace veltrane {
 namespace {
 
 enum class Phase {
-  Idle,       // no drag of ours
-  Entering,   // the first motion asked for the file list; drag-enter waits for it
-  Inside,     // drag-enter was raised
-  Dropping,   // dropped before the file list arrived
+  Idle,      // no drag of ours
+  Entering,  // the first motion asked for the file list; drag-enter waits for it
+  Inside,    // drag-enter was raised
+  Dropping,  // dropped before the file list arrived
 };
 
 struct DropWatch {
@@ -41,7 +41,9 @@ struct DropWatch {
   bool owns(GdkDragContext* drag) const { return phase != Phase::Idle && context.get() == drag; }
 };
 
-GdkAtom uri_list() { return gdk_atom_intern_static_string("text/uri-list"); }
+GdkAtom uri_list() {
+  return gdk_atom_intern_static_string("text/uri-list");
+}
 
 // Files from outside the web view; the engine keeps the drags it started itself.
 bool is_file_drag(GtkWidget* view, GdkDragContext* drag) {
@@ -137,8 +139,10 @@ gboolean on_drop(GtkWidget* view, GdkDragContext* drag, int x, int y, guint time
   if (!watch.owns(drag)) return FALSE;
   watch.cancel_leave();
   watch.position = physical_position(view, x, y);
-  if (watch.phase == Phase::Inside) finish_drop(watch, time);
-  else watch.phase = Phase::Dropping;
+  if (watch.phase == Phase::Inside)
+    finish_drop(watch, time);
+  else
+    watch.phase = Phase::Dropping;
   return TRUE;
 }
 

@@ -21,10 +21,13 @@ namespace veltrane {
 
 namespace {
 
-const char* theme_name(Theme theme) { return theme == Theme::Dark ? "dark" : "light"; }
+const char* theme_name(Theme theme) {
+  return theme == Theme::Dark ? "dark" : "light";
+}
 
 void set_prefer_dark(Theme theme) {
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", theme == Theme::Dark, nullptr);
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", theme == Theme::Dark,
+               nullptr);
 }
 
 // The theme that a SettingChanged signal announces, when it is the colour scheme's.

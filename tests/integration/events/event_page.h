@@ -59,11 +59,12 @@ class EventPageTest : public ShellTest {
   // Registers one listener per target of listener_targets() for each event; answers the ids in
   // registration order.
   std::vector<std::uint32_t> listen_everywhere(const std::vector<std::string>& events) {
-    auto result = run_js("const targets = " + listener_targets().dump() + "; const events = " + Json(events).dump() +
-                         "; const ids = [];"
-                         " for (const event of events) for (const [tag, target] of targets)"
-                         "   ids.push(await listenAs(tag, event, target));"
-                         " return ids;");
+    auto result =
+        run_js("const targets = " + listener_targets().dump() + "; const events = " + Json(events).dump() +
+               "; const ids = [];"
+               " for (const event of events) for (const [tag, target] of targets)"
+               "   ids.push(await listenAs(tag, event, target));"
+               " return ids;");
     EXPECT_TRUE(result.ok) << result.error;
     return result.ok ? result.value.get<std::vector<std::uint32_t>>() : std::vector<std::uint32_t>{};
   }

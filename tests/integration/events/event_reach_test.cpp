@@ -33,27 +33,59 @@ TEST_F(EventReach, EachEmissionReachesTheListenersItsTargetNames) {
     std::vector<std::string> reached;
   };
   const Json none = nullptr;
-  const std::vector<std::string> everyone = {"Any",          "AnyLabel/main", "App", "Webview/main",
-                                             "WebviewWindow/main", "Window/main",   "Window/other"};
+  const std::vector<std::string> everyone = {
+      "Any", "AnyLabel/main", "App", "Webview/main", "WebviewWindow/main", "Window/main", "Window/other"};
   const Case cases[] = {
       {"emit", From::Page, "probe", none, {}, everyone},
       {"emit_to Any", From::Page, "probe", {{"kind", "Any"}}, {}, everyone},
-      {"emit_to Window", From::Page, "probe", {{"kind", "Window"}, {"label", "main"}}, {},
+      {"emit_to Window",
+       From::Page,
+       "probe",
+       {{"kind", "Window"}, {"label", "main"}},
+       {},
        {"Any", "AnyLabel/main", "Window/main"}},
-      {"emit_to Webview", From::Page, "probe", {{"kind", "Webview"}, {"label", "main"}}, {},
+      {"emit_to Webview",
+       From::Page,
+       "probe",
+       {{"kind", "Webview"}, {"label", "main"}},
+       {},
        {"Any", "AnyLabel/main", "Webview/main"}},
-      {"emit_to WebviewWindow", From::Page, "probe", {{"kind", "WebviewWindow"}, {"label", "main"}}, {},
+      {"emit_to WebviewWindow",
+       From::Page,
+       "probe",
+       {{"kind", "WebviewWindow"}, {"label", "main"}},
+       {},
        {"Any", "AnyLabel/main", "WebviewWindow/main"}},
-      {"emit_to AnyLabel", From::Page, "probe", {{"kind", "AnyLabel"}, {"label", "main"}}, {},
+      {"emit_to AnyLabel",
+       From::Page,
+       "probe",
+       {{"kind", "AnyLabel"}, {"label", "main"}},
+       {},
        {"Any", "AnyLabel/main", "Webview/main", "WebviewWindow/main", "Window/main"}},
       {"emit_to App", From::Page, "probe", {{"kind", "App"}}, {}, {"Any", "App"}},
-      {"emit_to another window", From::Page, "probe", {{"kind", "Window"}, {"label", "other"}}, {},
+      {"emit_to another window",
+       From::Page,
+       "probe",
+       {{"kind", "Window"}, {"label", "other"}},
+       {},
        {"Any", "Window/other"}},
-      {"window resized", From::Window, "shell://resize", none, ShellEvent::Resized,
+      {"window resized",
+       From::Window,
+       "shell://resize",
+       none,
+       ShellEvent::Resized,
        {"Any", "WebviewWindow/main", "Window/main"}},
-      {"file dropped on the web view", From::Webview, "shell://drag-drop", none, ShellEvent::DragDrop,
+      {"file dropped on the web view",
+       From::Webview,
+       "shell://drag-drop",
+       none,
+       ShellEvent::DragDrop,
        {"Any", "Webview/main", "WebviewWindow/main"}},
-      {"file dropped on the web-view window", From::Window, "shell://drag-drop", none, ShellEvent::DragDrop,
+      {"file dropped on the web-view window",
+       From::Window,
+       "shell://drag-drop",
+       none,
+       ShellEvent::DragDrop,
        {"Any", "AnyLabel/main", "Webview/main", "WebviewWindow/main", "Window/main"}},
   };
   for (const auto& c : cases) {
@@ -79,10 +111,12 @@ TEST_F(EventReach, EnvelopesCarryTheListenersIdAndUnlistenStopsDeliveries) {
   ASSERT_EQ(ids.size(), listener_targets().size());
   ASSERT_TRUE(invoke("plugin:event|emit", {{"event", "probe"}, {"payload", {{"marker", "first"}}}}).ok);
   auto envelopes = run_js(
-      "await settle('first'); return heardFor('probe', 'first').map((h) => [h.tag, h.envelope.id, h.envelope.event]);");
+      "await settle('first'); return heardFor('probe', 'first').map((h) => [h.tag, h.envelope.id, "
+      "h.envelope.event]);");
   ASSERT_TRUE(envelopes.ok) << envelopes.error;
   Json expected = Json::array();
-  for (std::size_t i = 0; i < ids.size(); ++i) expected.push_back({listener_targets()[i][0], ids[i], "probe"});
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    expected.push_back({listener_targets()[i][0], ids[i], "probe"});
   EXPECT_EQ(envelopes.value, expected);
 
   auto unlistened = invoke("plugin:event|unlisten", {{"event", "probe"}, {"eventId", ids[0]}});
@@ -92,8 +126,8 @@ TEST_F(EventReach, EnvelopesCarryTheListenersIdAndUnlistenStopsDeliveries) {
   ASSERT_TRUE(unknown.ok) << unknown.error;
   EXPECT_EQ(unknown.value, nullptr);
   ASSERT_TRUE(invoke("plugin:event|emit", {{"event", "probe"}, {"payload", {{"marker", "second"}}}}).ok);
-  EXPECT_EQ(reached("probe", "second"),
-            Json({"AnyLabel/main", "App", "Webview/main", "WebviewWindow/main", "Window/main", "Window/other"}));
+  EXPECT_EQ(reached("probe", "second"), Json({"AnyLabel/main", "App", "Webview/main", "WebviewWindow/main",
+                                              "Window/main", "Window/other"}));
 }
 
 TEST_F(EventReach, AnEmitWithoutPayloadDeliversNull) {
@@ -101,7 +135,8 @@ TEST_F(EventReach, AnEmitWithoutPayloadDeliversNull) {
   auto id = run_js("return await listenAs('bare', 'bare', {kind: 'Any'});");
   ASSERT_TRUE(id.ok) << id.error;
   ASSERT_TRUE(invoke("plugin:event|emit", {{"event", "bare"}}).ok);
-  auto envelope = run_js("await settle('bare'); return heard.filter((h) => h.tag === 'bare').map((h) => h.envelope);");
+  auto envelope =
+      run_js("await settle('bare'); return heard.filter((h) => h.tag === 'bare').map((h) => h.envelope);");
   ASSERT_TRUE(envelope.ok) << envelope.error;
   EXPECT_EQ(envelope.value, Json::array({{{"event", "bare"}, {"payload", nullptr}, {"id", id.value}}}));
 }
@@ -118,37 +153,56 @@ TEST_F(EventReach, EventNamesAndTargetsAreChecked) {
   };
   const Case cases[] = {
       {"emit", {{"event", ""}}, Answer::Accepted, ""},
-      {"listen", {{"event", "Ünï:cödé/1-2_3"}, {"target", {{"kind", "Any"}}}, {"handler", 7}}, Answer::Accepted, ""},
-      {"emit", {{"event", "two words"}}, Answer::Exactly, "invalid args `event` for command `emit`: " + bad_name},
+      {"listen",
+       {{"event", "Ünï:cödé/1-2_3"}, {"target", {{"kind", "Any"}}}, {"handler", 7}},
+       Answer::Accepted,
+       ""},
+      {"emit",
+       {{"event", "two words"}},
+       Answer::Exactly,
+       "invalid args `event` for command `emit`: " + bad_name},
       {"listen",
        {{"event", "two words"}, {"target", {{"kind", "Any"}}}, {"handler", 7}},
        Answer::Exactly,
        "invalid args `event` for command `listen`: " + bad_name},
-      {"unlisten", {{"event", "a.b"}, {"eventId", 1}}, Answer::Exactly,
+      {"unlisten",
+       {{"event", "a.b"}, {"eventId", 1}},
+       Answer::Exactly,
        "invalid args `event` for command `unlisten`: " + bad_name},
-      {"emit_to", {{"target", {{"kind", "Any"}}}, {"event", "tab\t"}}, Answer::Exactly,
+      {"emit_to",
+       {{"target", {{"kind", "Any"}}}, {"event", "tab\t"}},
+       Answer::Exactly,
        "invalid args `event` for command `emit_to`: " + bad_name},
-      {"listen", {{"event", "x"}, {"target", {{"kind", "Any"}}}}, Answer::Exactly,
+      {"listen",
+       {{"event", "x"}, {"target", {{"kind", "Any"}}}},
+       Answer::Exactly,
        "invalid args `handler` for command `listen`: command listen missing required key handler"},
       // The JSON reader's own wording follows the prefix.
       {"emit", {{"event", 5}}, Answer::StartsWith, "invalid args `event` for command `emit`: "},
-      {"emit_to", {{"target", {{"kind", "Nope"}}}, {"event", "x"}}, Answer::StartsWith,
+      {"emit_to",
+       {{"target", {{"kind", "Nope"}}}, {"event", "x"}},
+       Answer::StartsWith,
        "invalid args `target` for command `emit_to`: "},
-      {"emit_to", {{"target", {{"kind", "Window"}}}, {"event", "x"}}, Answer::StartsWith,
+      {"emit_to",
+       {{"target", {{"kind", "Window"}}}, {"event", "x"}},
+       Answer::StartsWith,
        "invalid args `target` for command `emit_to`: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.args.dump());
     auto result = invoke(std::string("plugin:event|") + c.command, c.args);
-    ASSERT_EQ(result.ok, c.answer == Answer::Accepted) << (result.ok ? result.value.dump() : result.error.dump());
+    ASSERT_EQ(result.ok, c.answer == Answer::Accepted)
+        << (result.ok ? result.value.dump() : result.error.dump());
     if (c.answer == Answer::Accepted) {
       EXPECT_TRUE(result.value.is_null() || result.value.is_number_unsigned()) << result.value.dump();
       continue;
     }
     ASSERT_TRUE(result.error.is_string());
     const auto text = result.error.get<std::string>();
-    if (c.answer == Answer::Exactly) EXPECT_EQ(text, c.text);
-    else EXPECT_TRUE(text.starts_with(c.text)) << text;
+    if (c.answer == Answer::Exactly)
+      EXPECT_EQ(text, c.text);
+    else
+      EXPECT_TRUE(text.starts_with(c.text)) << text;
   }
 }
 
@@ -156,7 +210,9 @@ using CloseRequest = EventPageTest;
 
 TEST_F(CloseRequest, AListenerNamingTheWindowKeepsItOpen) {
   start(event_page());
-  ASSERT_TRUE(run_js("return await listenAs('close', 'shell://close-requested', {kind: 'Window', label: 'main'});").ok);
+  ASSERT_TRUE(
+      run_js("return await listenAs('close', 'shell://close-requested', {kind: 'Window', label: 'main'});")
+          .ok);
   gtk_window_close(static_cast<GtkWindow*>(app().window("main")->native_handle()));
   auto heard = run_js(
       "while (!heard.some((h) => h.tag === 'close')) await new Promise((r) => setTimeout(r, 10));"

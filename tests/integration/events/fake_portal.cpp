@@ -37,24 +37,25 @@ FakePortal::FakePortal() {
     g_main_context_push_thread_default(m_context);
     m_loop = g_main_loop_new(m_context, FALSE);
     char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    m_connection = address ? g_dbus_connection_new_for_address_sync(
-                                 address,
-                                 static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                 nullptr, nullptr, nullptr)
-                           : nullptr;
+    m_connection =
+        address ? g_dbus_connection_new_for_address_sync(
+                      address,
+                      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                      nullptr, nullptr, nullptr)
+                : nullptr;
     g_free(address);
     if (m_connection) {
       GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
       static const GDBusInterfaceVTable vtable{on_method_call, nullptr, nullptr, {}};
-      g_dbus_connection_register_object(m_connection, kObjectPath, node->interfaces[0], &vtable, this, nullptr,
-                                        nullptr);
+      g_dbus_connection_register_object(m_connection, kObjectPath, node->interfaces[0], &vtable, this,
+                                        nullptr, nullptr);
       g_dbus_node_info_unref(node);
       // Asked synchronously so the name is ours before any window reads the theme.
       GVariant* reply = g_dbus_connection_call_sync(
-          m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-          g_variant_new("(su)", "org.freedesktop.portal.Desktop", 4u /* DO_NOT_QUEUE */), G_VARIANT_TYPE("(u)"),
-          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+          m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+          "RequestName", g_variant_new("(su)", "org.freedesktop.portal.Desktop", 4u /* DO_NOT_QUEUE */),
+          G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
       if (reply) {
         guint32 result = 0;
         g_variant_get(reply, "(u)", &result);
@@ -105,7 +106,8 @@ void FakePortal::on_method_call(GDBusConnection*, const char*, const char*, cons
   const char* name_space = nullptr;
   const char* key = nullptr;
   g_variant_get(parameters, "(&s&s)", &name_space, &key);
-  const bool colour_scheme = std::string(method) == "Read" && std::string(name_space) == "org.freedesktop.appearance" &&
+  const bool colour_scheme = std::string(method) == "Read" &&
+                             std::string(name_space) == "org.freedesktop.appearance" &&
                              std::string(key) == "color-scheme";
   if (!colour_scheme || std::holds_alternative<NoSettings>(answer)) {
     g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.portal.Error.NotFound",

@@ -15,9 +15,13 @@ namespace veltrane::testing {
 // SettingChanged on request. Owning the name first keeps the bus from starting a real portal.
 class FakePortal {
  public:
-  struct Number { std::uint32_t value; };  // v(v(u)), as a real portal answers
-  struct Text { std::string value; };      // v(v(s)): a reply of another type
-  struct NoSettings {};                     // Read fails: a portal without the setting
+  struct Number {
+    std::uint32_t value;
+  };  // v(v(u)), as a real portal answers
+  struct Text {
+    std::string value;
+  };                     // v(v(s)): a reply of another type
+  struct NoSettings {};  // Read fails: a portal without the setting
   using Answer = std::variant<Number, Text, NoSettings>;
 
   FakePortal();

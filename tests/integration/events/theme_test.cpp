@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Portal, OpeningTheme,
                          ::testing::Values(OpeningCase{"prefer_dark", FakePortal::Number{1}, true},
                                            OpeningCase{"no_preference", FakePortal::Number{0}, false},
                                            OpeningCase{"prefer_light", FakePortal::Number{2}, false},
-                                           OpeningCase{"reply_of_another_type", FakePortal::Text{"dark"}, false},
+                                           OpeningCase{"reply_of_another_type", FakePortal::Text{"dark"},
+                                                       false},
                                            OpeningCase{"no_setting", FakePortal::NoSettings{}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -53,10 +54,12 @@ TEST_F(ThemeChange, SwitchingTheDesktopToLightSwitchesTheWindowAndTellsThePage) 
     ASSERT_TRUE(theme.ok) << theme.error;
     EXPECT_EQ(theme.value, "dark");
   }
-  ASSERT_TRUE(run_js("return await listenAs('theme', 'shell://theme-changed', {kind: 'Window', label: 'main'});").ok);
+  ASSERT_TRUE(
+      run_js("return await listenAs('theme', 'shell://theme-changed', {kind: 'Window', label: 'main'});").ok);
 
   // Other settings, and the colour scheme of another namespace, are not theme changes.
-  fake_portal().emit_change("org.freedesktop.appearance", "accent-color", g_variant_new("(ddd)", 1.0, 0.0, 0.0));
+  fake_portal().emit_change("org.freedesktop.appearance", "accent-color",
+                            g_variant_new("(ddd)", 1.0, 0.0, 0.0));
   fake_portal().emit_change("org.gnome.desktop.interface", "color-scheme", g_variant_new_uint32(1));
   fake_portal().emit_change("org.freedesktop.appearance", "color-scheme", g_variant_new_string("dark"));
   fake_portal().emit_change("org.freedesktop.appearance", "color-scheme", g_variant_new_uint32(0));

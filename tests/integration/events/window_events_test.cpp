@@ -12,7 +12,9 @@ namespace {
 
 using WindowEvents = EventPageTest;
 
-GtkWindow* main_window(Application& app) { return static_cast<GtkWindow*>(app.window("main")->native_handle()); }
+GtkWindow* main_window(Application& app) {
+  return static_cast<GtkWindow*>(app.window("main")->native_handle());
+}
 
 // Waits in the page until a listener tagged `tag` heard a payload equal to `payload`.
 constexpr const char* kAwaitPayload =
@@ -185,16 +187,16 @@ TEST_F(WindowEvents, FilesDraggedOntoTheWebviewRaiseTheDragFamily) {
 }
 
 TEST_F(WindowEvents, WithDragAndDropDisabledTheDragStaysThePages) {
-  start(event_page() + kHtmlDragProbe, [](AppSettings& settings) {
-    settings.app.windows.front().drag_drop_enabled = false;
-  });
+  start(event_page() + kHtmlDragProbe,
+        [](AppSettings& settings) { settings.app.windows.front().drag_drop_enabled = false; });
   ASSERT_TRUE(run_js("await listenAs('enter', 'shell://drag-enter', {kind: 'Any'});").ok);
   GtkWidget* view = GTK_WIDGET(app().webview("main")->native_handle());
   FileDrag drag(view);
   ASSERT_TRUE(drag.started());
   drag.move_to(100, 120);
-  auto html = run_js("while (!htmlDrags.includes('dragenter')) await new Promise((r) => setTimeout(r, 10));"
-                     " await settle('after dragenter'); return heard.filter((h) => h.tag === 'enter').length;");
+  auto html = run_js(
+      "while (!htmlDrags.includes('dragenter')) await new Promise((r) => setTimeout(r, 10));"
+      " await settle('after dragenter'); return heard.filter((h) => h.tag === 'enter').length;");
   ASSERT_TRUE(html.ok) << html.error;
   EXPECT_EQ(html.value, 0);
   drag.drop();
