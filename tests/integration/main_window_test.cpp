@@ -71,5 +71,36 @@ TEST_F(MainWindow, LoadsTheFrontendAddressUnchanged) {
   EXPECT_EQ(location.value, server().url("/"));
 }
 
+TEST_F(MainWindow, RefusesInvalidAndDuplicateLabels) {
+  start();
+  struct Case {
+    const char* label;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"my window", "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`."},
+      {"main!", "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`."},
+      {"main", "a window with label `main` already exists"},
+  };
+  for (const auto& c : cases) {
+    WindowDefinition definition;
+    definition.label = c.label;
+    auto window = app().create_window(definition);
+    ASSERT_FALSE(window) << c.label;
+    EXPECT_EQ(window.error().message, c.error);
+  }
+  EXPECT_EQ(app().windows().size(), 1u);
+}
+
+TEST_F(MainWindow, ShellSchemeAnswersAssetNotFound) {
+  start();
+  auto answer = run_js(
+      "const response = await fetch('shell://localhost/');"
+      "return [response.status, response.headers.get('Content-Type'), await response.text(),"
+      "        response.headers.has('Content-Security-Policy')];");
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.value, Json::parse(R"([500, "text/plain", "asset not found: index.html", false])"));
+}
+
 }  // namespace
 }  // namespace veltrane::testing
