@@ -1,0 +1,309 @@
+// Page-side bridge benchmark: invoke round trips and byte replies measured in a real web view,
+// next to the bare engine doing the same round trips with none of the bridge in the way.
+// Needs a display: run it under tests/with-display.sh.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include "app/application_context_factory.h"
+#include "app/shell_assembly.h"
+#include "bridge/bridge.h"
+#include "shell/application.h"
+#include "shell/webview.h"
+#include "support/json.h"
+
+namespace veltrane::bench {
+namespace {
+
+constexpr int kRuns = 5;
+constexpr int kSequentialCalls = 400;
+constexpr int kParallelCalls = 2'000;
+constexpr int kInFlight = 64;
+constexpr const char* kCommand = "plugin:app|version";
+// What the bare handlers answer: the same JSON text as the command's reply.
+constexpr std::string_view kReply = "\"2.3.0\"";
+
+// Pages served on loopback: "/" for the scheme transport, "/messages" under a policy that
+// forbids fetching the "ipc" scheme, so the bridge falls back to script messages there.
+class PageServer {
+ public:
+  PageServer() {
+    m_server = soup_server_new(nullptr, nullptr);
+    soup_server_add_handler(
+        m_server, nullptr,
+        [](SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {
+          static const std::string page = "<!doctype html><title>bench</title><p>bench</p>";
+          if (std::strcmp(path, "/messages") == 0)
+            soup_message_headers_append(soup_server_message_get_response_headers(message),
+                                        "Content-Security-Policy", "connect-src 'self'");
+          soup_server_message_set_status(message, 200, nullptr);
+          soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, page.data(), page.size());
+        },
+        nullptr, nullptr);
+    GError* error = nullptr;
+    if (!soup_server_listen_local(m_server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+      std::fprintf(stderr, "cannot listen: %s\n", error->message);
+      std::exit(1);
+    }
+    GSList* uris = soup_server_get_uris(m_server);
+    m_port = g_uri_get_port(static_cast<GUri*>(uris->data));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  }
+  ~PageServer() { g_object_unref(m_server); }
+  std::string url(const char* path) const { return fmt::format("http://127.0.0.1:{}{}", m_port, path); }
+
+ private:
+  SoupServer* m_server = nullptr;
+  int m_port = 0;
+};
+
+// The largest byte reply, shared by every bare answer so the bare side copies nothing.
+const Bytes& bare_bytes() {
+  static const Bytes bytes(std::size_t{64} << 20, 0x5a);
+  return bytes;
+}
+
+// The bare scheme: answers every POST with the command's JSON reply, "/bytes/<n>" with n bytes,
+// and the preflight, with the CORS headers the page needs to read a cross-origin answer.
+void on_bare_scheme(WebKitURISchemeRequest* request, gpointer) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  GBytes* body = nullptr;
+  const char* type = "application/json";
+  if (method && std::strcmp(method, "OPTIONS") == 0) {
+    body = g_bytes_new_static("", 0);
+  } else if (std::strncmp(path, "/bytes/", 7) == 0) {
+    std::size_t size = std::min<std::size_t>(std::strtoull(path + 7, nullptr, 10), bare_bytes().size());
+    body = g_bytes_new_static(bare_bytes().data(), size);
+    type = "application/octet-stream";
+  } else {
+    body = g_bytes_new_static(kReply.data(), kReply.size());
+  }
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  soup_message_headers_append(headers, "Access-Control-Allow-Headers", "*");
+  soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Shell-Response");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_response_set_content_type(response, type);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(body);
+}
+
+// The bare message channel: one evaluate per message, answering the callback id it carries.
+void on_bare_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  char* text = jsc_value_to_string(value);
+  const char* id = std::strstr(text, "\"callback\":");
+  std::string script =
+      fmt::format("window.__bareReply({}, {})", id ? std::strtoul(id + 11, nullptr, 10) : 0, kReply);
+  g_free(text);
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.data(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void pump_until(const bool& done) {
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+}
+
+// Runs `body` as an async function in the page and returns its JSON result.
+Json run_js(WebKitWebView* view, const std::string& body) {
+  struct State {
+    bool done = false;
+    std::string text;
+  } state;
+  std::string wrapped = "return JSON.stringify(await (async () => { " + body + " })());";
+  webkit_web_view_call_async_javascript_function(
+      view, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* object, GAsyncResult* async, gpointer data) {
+        auto* state = static_cast<State*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), async, &error);
+        if (value) {
+          char* text = jsc_value_to_string(value);
+          state->text = text;
+          g_free(text);
+          g_object_unref(value);
+        } else {
+          std::fprintf(stderr, "page script failed: %s\n", error->message);
+          std::exit(1);
+        }
+        state->done = true;
+      },
+      &state);
+  pump_until(state.done);
+  return Json::parse(state.text);
+}
+
+bool loading_done(WebKitWebView* view) { return !webkit_web_view_is_loading(view) && webkit_web_view_get_uri(view); }
+
+void load(WebKitWebView* view, const std::string& address) {
+  webkit_web_view_load_uri(view, address.c_str());
+  while (webkit_web_view_is_loading(view) || address != webkit_web_view_get_uri(view))
+    g_main_context_iteration(nullptr, TRUE);
+}
+
+// Page helpers: one call of each kind, and a driver that keeps `inFlight` calls outstanding.
+constexpr const char* kPageHelpers = R"(
+window.__bench = {
+  bridge: () => window.__SHELL_INTERNALS__.invoke(COMMAND),
+  bareScheme: () => fetch('bare://localhost/call', {method: 'POST', body: '{}', headers: {
+      'Content-Type': 'application/json', 'Shell-Callback': '1', 'Shell-Error': '2',
+      'Shell-Invoke-Key': '01234567890123456789'}}).then((response) => response.json()),
+  bareMessage: () => new Promise((resolve) => {
+    const id = window.__bareNext++;
+    window.__barePending.set(id, resolve);
+    window.webkit.messageHandlers.bare.postMessage(JSON.stringify({cmd: COMMAND, callback: id, error: id + 1,
+        payload: {}, options: {headers: {}, customProtocolIpcBlocked: true},
+        __SHELL_INVOKE_KEY__: '01234567890123456789'}));
+  }),
+  // Calls per second for `total` calls with `inFlight` outstanding at a time.
+  rate: async (call, total, inFlight) => {
+    let started = 0;
+    const worker = async () => { while (started < total) { started++; await call(); } };
+    const begin = performance.now();
+    await Promise.all(Array.from({length: inFlight}, worker));
+    return total / ((performance.now() - begin) / 1000);
+  },
+};
+window.__bareNext = 1;
+window.__barePending = new Map();
+window.__bareReply = (id, value) => { const resolve = window.__barePending.get(id);
+  window.__barePending.delete(id); resolve(value); };
+)";
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The medians of kRuns runs of the bridge and of the bare engine, taken in alternation after
+// one warm-up run of each, so both sides see the same load on the machine; and the median of
+// the per-pair ratios.
+struct Figures {
+  double bridge;
+  double bare;
+  double ratio;
+};
+
+template <typename Run>
+Figures measure(Run run) {
+  run(false);
+  run(true);
+  std::vector<double> bridge;
+  std::vector<double> bare;
+  std::vector<double> ratios;
+  for (int i = 0; i < kRuns; ++i) {
+    bridge.push_back(run(false));
+    bare.push_back(run(true));
+    ratios.push_back(bridge.back() / bare.back());
+  }
+  return {median(bridge), median(bare), median(ratios)};
+}
+
+// Calls/s for `total` calls with `in_flight` outstanding.
+Figures measure_rate(WebKitWebView* view, const char* bare_call, int total, int in_flight) {
+  return measure([&](bool bare) {
+    return run_js(view, fmt::format("return await window.__bench.rate(window.__bench.{}, {}, {});",
+                                    bare ? bare_call : "bridge", total, in_flight))
+        .get<double>();
+  });
+}
+
+// MiB/s for one byte reply of `size` bytes: the channel-data fetch of a queued payload (queued
+// before the clock starts), or the bare scheme answering from a static buffer.
+Figures measure_bytes(WebKitWebView* view, Bridge& bridge, std::size_t size) {
+  return measure([&](bool bare) {
+    std::string call;
+    if (bare) {
+      call = fmt::format("fetch('bare://localhost/bytes/{}', {{method: 'POST'}}).then((r) => r.arrayBuffer())", size);
+    } else {
+      auto id = bridge.services().channels.queue->push("main", Bytes(size, 0xa5));
+      call = fmt::format(
+          "window.__SHELL_INTERNALS__.invoke('plugin:__SHELL_CHANNEL__|fetch', null, "
+          "{{headers: {{'Shell-Channel-Id': '{}'}}}})",
+          id);
+    }
+    double seconds = run_js(view, "const begin = performance.now(); const value = await " + call +
+                                      "; if (value.byteLength !== " + std::to_string(size) +
+                                      ") throw new Error('short reply'); return (performance.now() - begin) / 1000;")
+                         .get<double>();
+    return static_cast<double>(size) / (1 << 20) / seconds;
+  });
+}
+
+void print_row(const std::string& what, const Figures& figures) {
+  std::printf("| %-40s | %12.0f | %12.0f | %6.2fx |\n", what.c_str(), figures.bridge, figures.bare, figures.ratio);
+}
+
+int run() {
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(context, "bare", on_bare_scheme, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "bare");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bare");
+
+  PageServer server;
+  auto settings = make_app_settings(server.url("/"));
+  auto app_context = settings ? make_application_context(std::move(settings).value()) : settings.take_error();
+  auto builder = Application::Builder::create();
+  if (!app_context || !builder) {
+    std::fprintf(stderr, "cannot assemble the application\n");
+    return 1;
+  }
+  install_bridge(*builder);
+  auto app = builder->build(std::move(app_context).value());
+  if (!app || !(*app)->start()) {
+    std::fprintf(stderr, "cannot start the application\n");
+    return 1;
+  }
+  auto webview = (*app)->webview("main");
+  auto* view = static_cast<WebKitWebView*>(webview->native_handle());
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+  webkit_user_content_manager_register_script_message_handler(manager, "bare");
+  g_signal_connect(manager, "script-message-received::bare", G_CALLBACK(on_bare_message), view);
+  while (!loading_done(view)) g_main_context_iteration(nullptr, TRUE);
+
+  std::string helpers = kPageHelpers;
+  for (auto at = helpers.find("COMMAND"); at != std::string::npos; at = helpers.find("COMMAND"))
+    helpers.replace(at, 7, Json(kCommand).dump());
+  auto& bridge = dynamic_cast<Bridge&>((*app)->hooks());
+
+  std::printf("| %-40s | %12s | %12s | %7s |\n", "case", "bridge", "bare engine", "ratio");
+  std::printf("|%s|%s|%s|%s|\n", std::string(42, '-').c_str(), std::string(14, '-').c_str(),
+              std::string(14, '-').c_str(), std::string(9, '-').c_str());
+
+  load(view, server.url("/"));
+  run_js(view, helpers + "return null;");
+  print_row("scheme, sequential (calls/s)", measure_rate(view, "bareScheme", kSequentialCalls, 1));
+  print_row("scheme, 64 in flight (calls/s)", measure_rate(view, "bareScheme", kParallelCalls, kInFlight));
+  for (std::size_t mib : {1, 16, 64})
+    print_row(fmt::format("scheme, {} MiB byte reply (MiB/s)", mib), measure_bytes(view, bridge, mib << 20));
+
+  load(view, server.url("/messages"));
+  run_js(view, helpers + "await window.__bench.bridge(); return null;");  // takes the fallback once
+  print_row("message, sequential (calls/s)", measure_rate(view, "bareMessage", kSequentialCalls, 1));
+  print_row("message, 64 in flight (calls/s)", measure_rate(view, "bareMessage", kParallelCalls, kInFlight));
+  return 0;
+}
+
+}  // namespace
+}  // namespace veltrane::bench
+
+int main() { return veltrane::bench::run(); }
