@@ -44,6 +44,7 @@ const EXPLORER_COMMANDS = {
       items: [
         { text: "Appended", id: "appended", accelerator: "CmdOrCtrl+Shift+P", handler: "$channel" },
         { text: "Appended check", id: "appended-check", checked: false, handler: "$channel" },
+        { text: "Appended icon", id: "appended-icon", icon: "Add", handler: "$channel" },
       ],
     },
     prepend: { rid: "$Menu", kind: "Menu", items: [{ text: "Prepended", id: "prepended" }] },

@@ -2,7 +2,7 @@
 //   veltrane_icon_png SIZE OUTPUT.png
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <memory>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -22,14 +22,14 @@ int main(int argc, char** argv) {
   auto side = static_cast<std::uint32_t>(size);
   veltrane::Bytes pixels = veltrane::render_default_icon(side);
   // The pixbuf borrows the rendered bytes; they outlive it.
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(side),
-                                               static_cast<int>(side), static_cast<int>(side * 4), nullptr, nullptr);
-  GError* error = nullptr;
-  gboolean saved = gdk_pixbuf_save(pixbuf, argv[2], "png", &error, nullptr);
-  g_object_unref(pixbuf);
-  if (!saved) {
+  std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> pixbuf(
+      gdk_pixbuf_new_from_data(pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(side),
+                               static_cast<int>(side), static_cast<int>(side * 4), nullptr, nullptr),
+      g_object_unref);
+  GError* raw_error = nullptr;
+  if (!gdk_pixbuf_save(pixbuf.get(), argv[2], "png", &raw_error, nullptr)) {
+    std::unique_ptr<GError, decltype(&g_error_free)> error(raw_error, g_error_free);
     std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], argv[2], error->message);
-    g_error_free(error);
     return 1;
   }
   return 0;

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
   const std::string marker = veltrane::bundle_marker();
   const std::string_view prefix = std::string_view(marker).substr(0, marker.size() - 3);
   const std::string marked = std::string(prefix) + argv[2];
-  if (!veltrane::bundle_type_of(marked)) return fail(argv[0], "unknown package kind '" + std::string(argv[2]) + "'");
+  if (!veltrane::bundle_type_of(marked))
+    return fail(argv[0], "unknown package kind '" + std::string(argv[2]) + "'");
 
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(argv[0], "cannot read " + path);
