@@ -8,8 +8,6 @@ namespace veltrane {
 
 namespace {
 
-constexpr int kReadTimeoutMs = 5000;
-
 struct VariantUnref {
   void operator()(GVariant* value) const { g_variant_unref(value); }
 };
@@ -30,11 +28,15 @@ Theme read_desktop_theme() {
   VariantPtr reply(g_dbus_connection_call_sync(
       bus.get(), kPortalService, kPortalObjectPath, kPortalSettingsInterface, "Read",
       g_variant_new("(ss)", kAppearanceNamespace, kColorSchemeKey), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NONE, kReadTimeoutMs, nullptr, &call_error));
+      G_DBUS_CALL_FLAGS_NONE, kPortalReadTimeoutMs, nullptr, &call_error));
   GErrorPtr call_failure(call_error);
-  if (!reply) return Theme::Light;
+  return reply ? theme_from_read_reply(reply.get()) : Theme::Light;
+}
+
+Theme theme_from_read_reply(GVariant* reply) {
+  if (!g_variant_is_of_type(reply, G_VARIANT_TYPE("(v)"))) return Theme::Light;
   // The reply is v(v(u)); unwrap every variant level before looking for the number.
-  VariantPtr value(g_variant_get_child_value(reply.get(), 0));
+  VariantPtr value(g_variant_get_child_value(reply, 0));
   while (value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_VARIANT))
     value.reset(g_variant_get_variant(value.get()));
   if (!value || !g_variant_is_of_type(value.get(), G_VARIANT_TYPE_UINT32)) return Theme::Light;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <glib.h>
+
 #include "settings/theme.h"
 
 namespace veltrane {
@@ -12,9 +14,13 @@ inline constexpr char kPortalObjectPath[] = "/org/freedesktop/portal/desktop";
 inline constexpr char kPortalSettingsInterface[] = "org.freedesktop.portal.Settings";
 inline constexpr char kAppearanceNamespace[] = "org.freedesktop.appearance";
 inline constexpr char kColorSchemeKey[] = "color-scheme";
+inline constexpr int kPortalReadTimeoutMs = 5000;
 
 // The portal's colour-scheme value: 1 prefers dark; 0 (no preference), 2 (light) and anything else are light.
 Theme theme_from_color_scheme(std::uint32_t value);
+
+// The theme in a reply to the portal's Read, "(v)" holding v(u); light for any other shape.
+Theme theme_from_read_reply(GVariant* reply);
 
 // Asks the portal once, blocking for at most 5 seconds. Light when the bus, the portal or the
 // reply fails. Any thread; never call it on the main thread, which it would stall.

@@ -25,6 +25,14 @@ const char* theme_name(Theme theme) {
   return theme == Theme::Dark ? "dark" : "light";
 }
 
+// The desktop's theme as last heard from the portal, and how many change signals were applied,
+// so that a Read answered after a newer change does not undo it. Main thread only.
+struct DesktopTheme {
+  Theme theme = Theme::Light;
+  unsigned changes = 0;
+};
+DesktopTheme g_desktop;
+
 void set_prefer_dark(Theme theme) {
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", theme == Theme::Dark,
                nullptr);
@@ -69,6 +77,18 @@ void run_watch_loop(GDBusConnection*, GMainContext* context) {
   g_main_loop_run(loop);
 }
 
+// A window's Read, answered on the main loop; `user_data` holds the change count when it was asked.
+void on_window_read(GObject* bus, GAsyncResult* result, gpointer user_data) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  GErrorPtr failure(error);
+  Theme theme = reply ? theme_from_read_reply(reply) : Theme::Light;
+  if (reply) g_variant_unref(reply);
+  if (GPOINTER_TO_UINT(user_data) != g_desktop.changes) return;
+  g_desktop.theme = theme;
+  set_prefer_dark(theme);
+}
+
 }  // namespace
 
 void watch_desktop_theme() {
@@ -91,11 +111,26 @@ void watch_desktop_theme() {
 
 void apply_window_theme(const WindowDefinition& definition) {
   main_thread::assert_current();
-  set_prefer_dark(definition.theme ? *definition.theme : read_desktop_theme());
+  if (definition.theme) {
+    set_prefer_dark(*definition.theme);
+    return;
+  }
+  // The theme last heard until the portal answers (within 5 seconds), then its answer. Asking
+  // without waiting keeps a slow or not yet started portal off the way to the first paint.
+  set_prefer_dark(g_desktop.theme);
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return;
+  g_dbus_connection_call(bus, kPortalService, kPortalObjectPath, kPortalSettingsInterface, "Read",
+                         g_variant_new("(ss)", kAppearanceNamespace, kColorSchemeKey), G_VARIANT_TYPE("(v)"),
+                         G_DBUS_CALL_FLAGS_NONE, kPortalReadTimeoutMs, nullptr, on_window_read,
+                         GUINT_TO_POINTER(g_desktop.changes));
+  g_object_unref(bus);
 }
 
 void apply_theme(Application& app, Theme theme) {
   main_thread::assert_current();
+  g_desktop.theme = theme;
+  ++g_desktop.changes;
   set_prefer_dark(theme);
   for (const auto& window : app.windows())
     app.hooks().on_shell_event(ShellEvent::ThemeChanged, *window, nullptr, Json(theme_name(theme)));

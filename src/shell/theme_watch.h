@@ -13,7 +13,7 @@ class Application;
 void watch_desktop_theme();
 
 // The toolkit's dark-variant preference for a new window: its definition's theme, else the
-// desktop's (read from the portal, at most 5 seconds; light without one). Main thread.
+// desktop's, read from the portal without blocking (light without one). Main thread.
 void apply_window_theme(const WindowDefinition& definition);
 
 // Sets the dark-variant preference and raises the theme-changed event for every window. Main thread.
