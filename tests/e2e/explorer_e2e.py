@@ -36,8 +36,9 @@ class ExplorerSession(unittest.TestCase):
     def setUpClass(cls):
         cls.server = subprocess.Popen([OPTIONS.serve, "--port", str(OPTIONS.port), "--quiet"],
                                       stdout=subprocess.PIPE, text=True)
-        # The server prints its address once it listens.
-        cls.server.stdout.readline()
+        # The server prints its address once it listens, and nothing if the port is taken.
+        if not cls.server.stdout.readline():
+            raise RuntimeError(f"explorer/serve could not listen on 127.0.0.1:{OPTIONS.port}")
 
     @classmethod
     def tearDownClass(cls):
