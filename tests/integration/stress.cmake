@@ -1,3 +1,7 @@
 # Bounded load in the real web view: floods of calls on both transports.
 veltrane_integration_test(stress_invoke_integration_test SOURCES stress/invoke_flood_test.cpp TIMEOUT 120)
 target_include_directories(stress_invoke_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
+# 1,000 listeners and the 1,000 emissions that reach each of them.
+veltrane_integration_test(stress_events_integration_test SOURCES stress/event_fanout_test.cpp TIMEOUT 180)
+target_include_directories(stress_events_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
