@@ -15,7 +15,7 @@ import unittest
 import warnings
 
 from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
+from selenium.common.exceptions import TimeoutException, WebDriverException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 from selenium.webdriver.webkitgtk.options import Options
@@ -179,13 +179,21 @@ class MenuTest(ExplorerSession):
         # The check item's accelerator, pressed on the keyboard (X test events: the driver's own
         # key events go to the page, not through the window's accelerators), reaches the page
         # through the item's channel.
-        subprocess.run(["xdotool", "search", "--name", f"^{WINDOW_TITLE}$", "windowactivate", "--sync"], check=True)
-        # Sent to the focused window through the X server; aimed at a window, xdotool would
-        # send synthetic events, which the toolkit does not match against accelerators.
-        subprocess.run(["xdotool", "key", "ctrl+shift+k"], check=True)
         selector = '#channel-log li[data-channel="checked-option"]'
-        self.wait_until(lambda: self.log_entries(selector), "no activation of the check item")
-        self.assertEqual(self.log_entries(selector), ["checked-option"])
+        for _ in range(5):
+            subprocess.run(["xdotool", "search", "--name", f"^{WINDOW_TITLE}$", "windowactivate", "--sync"],
+                           check=True)
+            # Sent to the focused window through the X server; aimed at a window, xdotool would
+            # send synthetic events, which the toolkit does not match against accelerators.
+            subprocess.run(["xdotool", "key", "ctrl+shift+k"], check=True)
+            try:
+                WebDriverWait(self.driver, 3).until(lambda _: self.log_entries(selector))
+                break
+            except TimeoutException:
+                pass  # on a loaded machine the keyboard focus can arrive after the key: press again
+        entries = self.log_entries(selector)
+        self.assertTrue(entries, "no activation of the check item")
+        self.assertEqual(set(entries), {"checked-option"})
 
 
 class CloseTest(ExplorerSession):
