@@ -47,7 +47,8 @@ class PageServer {
             soup_message_headers_append(soup_server_message_get_response_headers(message),
                                         "Content-Security-Policy", "connect-src 'self'");
           soup_server_message_set_status(message, 200, nullptr);
-          soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, page.data(), page.size());
+          soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, page.data(),
+                                           page.size());
         },
         nullptr, nullptr);
     GError* error = nullptr;
@@ -114,8 +115,9 @@ void on_bare_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   std::string script =
       fmt::format("window.__bareReply({}, {})", id ? std::strtoul(id + 11, nullptr, 10) : 0, kReply);
   g_free(text);
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.data(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.data(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
 }
 
 void pump_until(const bool& done) {
@@ -134,7 +136,8 @@ Json run_js(WebKitWebView* view, const std::string& body) {
       [](GObject* object, GAsyncResult* async, gpointer data) {
         auto* state = static_cast<State*>(data);
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), async, &error);
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), async, &error);
         if (value) {
           char* text = jsc_value_to_string(value);
           state->text = text;
@@ -151,7 +154,9 @@ Json run_js(WebKitWebView* view, const std::string& body) {
   return Json::parse(state.text);
 }
 
-bool loading_done(WebKitWebView* view) { return !webkit_web_view_is_loading(view) && webkit_web_view_get_uri(view); }
+bool loading_done(WebKitWebView* view) {
+  return !webkit_web_view_is_loading(view) && webkit_web_view_get_uri(view);
+}
 
 void load(WebKitWebView* view, const std::string& address) {
   webkit_web_view_load_uri(view, address.c_str());
@@ -232,7 +237,8 @@ Figures measure_bytes(WebKitWebView* view, Bridge& bridge, std::size_t size) {
   return measure([&](bool bare) {
     std::string call;
     if (bare) {
-      call = fmt::format("fetch('bare://localhost/bytes/{}', {{method: 'POST'}}).then((r) => r.arrayBuffer())", size);
+      call = fmt::format(
+          "fetch('bare://localhost/bytes/{}', {{method: 'POST'}}).then((r) => r.arrayBuffer())", size);
     } else {
       auto id = bridge.services().channels.queue->push("main", Bytes(size, 0xa5));
       call = fmt::format(
@@ -240,19 +246,27 @@ Figures measure_bytes(WebKitWebView* view, Bridge& bridge, std::size_t size) {
           "{{headers: {{'Shell-Channel-Id': '{}'}}}})",
           id);
     }
-    double seconds = run_js(view, "const begin = performance.now(); const value = await " + call +
-                                      "; if (value.byteLength !== " + std::to_string(size) +
-                                      ") throw new Error('short reply'); return (performance.now() - begin) / 1000;")
-                         .get<double>();
+    double seconds =
+        run_js(view, "const begin = performance.now(); const value = await " + call +
+                         "; if (value.byteLength !== " + std::to_string(size) +
+                         ") throw new Error('short reply'); return (performance.now() - begin) / 1000;")
+            .get<double>();
     return static_cast<double>(size) / (1 << 20) / seconds;
   });
 }
 
 void print_row(const std::string& what, const Figures& figures) {
-  std::printf("| %-40s | %12.0f | %12.0f | %6.2fx |\n", what.c_str(), figures.bridge, figures.bare, figures.ratio);
+  std::printf("| %-40s | %12.0f | %12.0f | %6.2fx |\n", what.c_str(), figures.bridge, figures.bare,
+              figures.ratio);
 }
 
-int run() {
+// Runs and prints one case when its name contains `filter`.
+template <typename Measure>
+void run_case(const std::string& filter, const std::string& name, Measure measure) {
+  if (name.find(filter) != std::string::npos) print_row(name, measure());
+}
+
+int run(const std::string& filter) {
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, "bare", on_bare_scheme, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -291,19 +305,27 @@ int run() {
 
   load(view, server.url("/"));
   run_js(view, helpers + "return null;");
-  print_row("scheme, sequential (calls/s)", measure_rate(view, "bareScheme", kSequentialCalls, 1));
-  print_row("scheme, 64 in flight (calls/s)", measure_rate(view, "bareScheme", kParallelCalls, kInFlight));
+  run_case(filter, "scheme, sequential (calls/s)",
+           [&] { return measure_rate(view, "bareScheme", kSequentialCalls, 1); });
+  run_case(filter, "scheme, 64 in flight (calls/s)",
+           [&] { return measure_rate(view, "bareScheme", kParallelCalls, kInFlight); });
   for (std::size_t mib : {1, 16, 64})
-    print_row(fmt::format("scheme, {} MiB byte reply (MiB/s)", mib), measure_bytes(view, bridge, mib << 20));
+    run_case(filter, fmt::format("scheme, {} MiB byte reply (MiB/s)", mib),
+             [&] { return measure_bytes(view, bridge, mib << 20); });
 
   load(view, server.url("/messages"));
   run_js(view, helpers + "await window.__bench.bridge(); return null;");  // takes the fallback once
-  print_row("message, sequential (calls/s)", measure_rate(view, "bareMessage", kSequentialCalls, 1));
-  print_row("message, 64 in flight (calls/s)", measure_rate(view, "bareMessage", kParallelCalls, kInFlight));
+  run_case(filter, "message, sequential (calls/s)",
+           [&] { return measure_rate(view, "bareMessage", kSequentialCalls, 1); });
+  run_case(filter, "message, 64 in flight (calls/s)",
+           [&] { return measure_rate(view, "bareMessage", kParallelCalls, kInFlight); });
   return 0;
 }
 
 }  // namespace
 }  // namespace veltrane::bench
 
-int main() { return veltrane::bench::run(); }
+// With an argument, only the cases whose name contains it run.
+int main(int argc, char** argv) {
+  return veltrane::bench::run(argc > 1 ? argv[1] : "");
+}

@@ -87,7 +87,9 @@ gboolean on_button(GtkWidget* widget, GdkEventButton* event, gpointer data) {
       {"altKey", (event->state & GDK_MOD1_MASK) != 0},
   };
   std::string script(js::mouse_buttons_js);
-  script += "(" + values.dump() + ");";
+  script += '(';
+  script += values.dump();
+  script += ");";
   // Through the web view's queue, so the event keeps its place among the other page scripts.
   if (auto webview = webview_of(view)) webview->evaluate_script(std::move(script));
   return TRUE;

@@ -13,22 +13,23 @@ namespace {
 // Records every mousedown and mouseup in session storage, which outlives the page when the
 // buttons move through the history. With `cancel`, the page cancels its mouseups.
 std::string recording_page(const char* name, bool cancel) {
-  return test_page(std::string("<div id=left style='position:fixed;left:0;top:0;width:100px;height:100px'></div>"
-                               "<div id=right style='position:fixed;left:100px;top:0;width:200px;height:200px'></div>"
-                               "<script>const page = '") +
-                   name +
-                   "';"
-                   "for (const type of ['mousedown', 'mouseup']) document.addEventListener(type, (event) => {"
-                   "  const seen = JSON.parse(sessionStorage.getItem('seen') || '[]');"
-                   "  seen.push({page, type: event.type, target: event.target.id || event.target.tagName,"
-                   "    button: event.button, buttons: event.buttons, detail: event.detail,"
-                   "    at: [event.x, event.y, event.clientX, event.clientY, event.pageX, event.pageY, event.layerX,"
-                   "         event.layerY], screen: [event.screenX, event.screenY],"
-                   "    keys: [event.ctrlKey, event.metaKey, event.shiftKey, event.altKey],"
-                   "    flags: [event.bubbles, event.cancelable, event.composed]});"
-                   "  sessionStorage.setItem('seen', JSON.stringify(seen));" +
-                   (cancel ? std::string("  if (type === 'mouseup') event.preventDefault();") : std::string()) +
-                   "});</script>");
+  return test_page(
+      std::string("<div id=left style='position:fixed;left:0;top:0;width:100px;height:100px'></div>"
+                  "<div id=right style='position:fixed;left:100px;top:0;width:200px;height:200px'></div>"
+                  "<script>const page = '") +
+      name +
+      "';"
+      "for (const type of ['mousedown', 'mouseup']) document.addEventListener(type, (event) => {"
+      "  const seen = JSON.parse(sessionStorage.getItem('seen') || '[]');"
+      "  seen.push({page, type: event.type, target: event.target.id || event.target.tagName,"
+      "    button: event.button, buttons: event.buttons, detail: event.detail,"
+      "    at: [event.x, event.y, event.clientX, event.clientY, event.pageX, event.pageY, event.layerX,"
+      "         event.layerY], screen: [event.screenX, event.screenY],"
+      "    keys: [event.ctrlKey, event.metaKey, event.shiftKey, event.altKey],"
+      "    flags: [event.bubbles, event.cancelable, event.composed]});"
+      "  sessionStorage.setItem('seen', JSON.stringify(seen));" +
+      (cancel ? std::string("  if (type === 'mouseup') event.preventDefault();") : std::string()) +
+      "});</script>");
 }
 
 class MouseButtons : public ShellTest {
@@ -46,7 +47,8 @@ class MouseButtons : public ShellTest {
     event->button.y = y;
     event->button.state = state;
     event->button.button = button;
-    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget))));
+    gdk_event_set_device(event,
+                         gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget))));
     gtk_widget_event(widget, event);
     gdk_event_free(event);
   }
@@ -58,8 +60,9 @@ class MouseButtons : public ShellTest {
 
   // The events the pages recorded, once there are `count` of them.
   Json seen(std::size_t count) {
-    auto result = run_js("await window.__until(() => JSON.parse(sessionStorage.getItem('seen') || '[]').length >= " +
-                         std::to_string(count) + "); return JSON.parse(sessionStorage.getItem('seen'));");
+    auto result =
+        run_js("await window.__until(() => JSON.parse(sessionStorage.getItem('seen') || '[]').length >= " +
+               std::to_string(count) + "); return JSON.parse(sessionStorage.getItem('seen'));");
     EXPECT_TRUE(result.ok) << result.error;
     return result.value;
   }
