@@ -36,9 +36,10 @@ bool is_known_error(std::string_view text, std::string_view message) {
                              text))
     return true;
   constexpr std::string_view head = "Couldn't recognize \"";
-  auto tail = fmt::format("\" as a valid key for accelerator, if you feel like it should be, please report "
-                          "this to {}",
-                          kIssueTracker);
+  auto tail = fmt::format(
+      "\" as a valid key for accelerator, if you feel like it should be, please report "
+      "this to {}",
+      kIssueTracker);
   if (!message.starts_with(head) || !message.ends_with(tail)) return false;
   // The quoted key is the last part of the text, without its surrounding space.
   auto key = message.substr(head.size(), message.size() - head.size() - tail.size());
@@ -61,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           accelerator.error().message);
     return 0;
   }
-  check(!accelerator->key.keyval_name.empty() && !accelerator->key.label.empty(), "a key has a name and a label");
+  check(!accelerator->key.keyval_name.empty() && !accelerator->key.label.empty(),
+        "a key has a name and a label");
   check(*upper == *accelerator && *padded == *accelerator, "case and spacing give the same accelerator");
   return 0;
 }

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto id = parse_channel_ref(text);
   bool prefixed = text.starts_with(kChannelRefPrefix);
   if (id) {
-    check(prefixed && is_decimal(text.substr(kChannelRefPrefix.size())), "only the prefix and a number parse");
+    check(prefixed && is_decimal(text.substr(kChannelRefPrefix.size())),
+          "only the prefix and a number parse");
     auto printed = fmt::format("{}{}", kChannelRefPrefix, *id);
     auto again = parse_channel_ref(printed);
     check(again && *again == *id, "a parsed id prints back to the same number", printed);
@@ -37,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (decoded)
     check(decoded->id == *id, "the argument decoder reads the same id");
   else
-    check(decoded.error().message ==
-              fmt::format("invalid channel value `{}`, expected a string in the `__CHANNEL__:ID` format", text),
-          "the argument failure quotes the value", decoded.error().message);
+    check(
+        decoded.error().message ==
+            fmt::format("invalid channel value `{}`, expected a string in the `__CHANNEL__:ID` format", text),
+        "the argument failure quotes the value", decoded.error().message);
   return 0;
 }

@@ -24,14 +24,10 @@ bool is_json_reader_message(std::string_view message) {
 
 bool is_decode_message(std::string_view message) {
   constexpr std::array<std::string_view, 8> forms = {
-      "invalid type: ",
-      "invalid value: ",
-      "invalid length ",
-      "missing field `",
-      "unknown variant `",
-      "data did not match any variant of untagged enum ",
-      "invalid channel value `",
-      "recursion limit exceeded",
+      "invalid type: ",          "invalid value: ",
+      "invalid length ",         "missing field `",
+      "unknown variant `",       "data did not match any variant of untagged enum ",
+      "invalid channel value `", "recursion limit exceeded",
   };
   for (auto form : forms)
     if (message.starts_with(form)) return true;

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(json.is_string() && json.get<std::string>() == image.path, "a string is a file path");
             break;
           case Form::EncodedBytes:
-            check(json.is_array() && json.get<Bytes>() == image.encoded, "an array of bytes is encoded bytes");
+            check(json.is_array() && json.get<Bytes>() == image.encoded,
+                  "an array of bytes is encoded bytes");
             break;
           case Form::ResourceId:
             check(json.is_number_integer() && json.get<std::uint64_t>() == image.rid, "an integer is a rid");
@@ -37,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       },
       [](const Json& json, const std::string& message) {
-        check(message == "data did not match any variant of untagged enum Image", "one message for every form",
-              message);
+        check(message == "data did not match any variant of untagged enum Image",
+              "one message for every form", message);
         check(!json.is_string(), "every string is a file path");
         if (json.is_array())
           for (const auto& element : json)

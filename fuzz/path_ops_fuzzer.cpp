@@ -38,7 +38,8 @@ void check_normalize(std::string_view input) {
   // Not fixed points: an empty result ("a/.." gives "", then "."), and a separator that the
   // result ends with but the input did not ("/." gives "/", then "//").
   bool gained_separator = ends_with_separator(once) && !ends_with_separator(input);
-  if (!once.empty() && !gained_separator) check(path::normalize(once) == once, "normalize is idempotent", once);
+  if (!once.empty() && !gained_separator)
+    check(path::normalize(once) == once, "normalize is idempotent", once);
   check(path::is_absolute(once) == path::is_absolute(input), "normalize keeps a path absolute or relative");
 }
 
@@ -68,7 +69,8 @@ void check_components(const std::string& page_path) {
     check(extension.error().message == "path does not have an extension", "extname's one failure");
   auto base = path::basename(page_path, std::nullopt);
   if (base)
-    check(is_utf8(*base) && page_path.find(*base) != std::string::npos, "basename is part of the path", *base);
+    check(is_utf8(*base) && page_path.find(*base) != std::string::npos, "basename is part of the path",
+          *base);
   else
     check(base.error().message == "path does not have a basename", "basename's one failure");
 }

@@ -17,8 +17,8 @@ namespace {
 
 // Names the parser reads, in the cases a client may send them, and one it ignores.
 constexpr std::array<std::string_view, 10> kHeaderNames = {
-    "Content-Type",   "content-type", "Shell-Invoke-Key", "shell-invoke-key", "Origin",
-    "ORIGIN",         "Shell-Callback", "Shell-Error",    "shell-error",      "X-Other",
+    "Content-Type", "content-type",   "Shell-Invoke-Key", "shell-invoke-key", "Origin",
+    "ORIGIN",       "Shell-Callback", "Shell-Error",      "shell-error",      "X-Other",
 };
 
 const std::set<std::string, std::less<>> kFixedMessages = {
@@ -54,11 +54,13 @@ std::string effective_media_type(const Headers& headers) {
   return lower;
 }
 
-void check_call(std::string_view uri_path, const Headers& headers, const Bytes& body, const CommandCall& call) {
+void check_call(std::string_view uri_path, const Headers& headers, const Bytes& body,
+                const CommandCall& call) {
   auto expected_command = percent_decode_lossy(uri_path.empty() ? uri_path : uri_path.substr(1));
   check(call.command == expected_command && is_utf8(call.command), "the command key is the decoded path");
   check(call.invoke_key == *headers.get("Shell-Invoke-Key"), "the invoke key is the header's");
-  check(call.callback == *parse_decimal_u32(*headers.get("Shell-Callback")), "the callback id is the header's");
+  check(call.callback == *parse_decimal_u32(*headers.get("Shell-Callback")),
+        "the callback id is the header's");
   check(call.error == *parse_decimal_u32(*headers.get("Shell-Error")), "the error id is the header's");
   check(call.headers.entries() == headers.entries(), "the call carries every header");
 

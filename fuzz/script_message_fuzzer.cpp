@@ -25,7 +25,8 @@ void check_message(const Json& root, const ScriptMessage& message) {
   auto options = root.find("options");
   bool has_options = options != root.end() && options->is_object();
   auto blocked = has_options ? options->find("customProtocolIpcBlocked") : root.end();
-  bool sent_blocked = has_options && blocked != options->end() && blocked->is_boolean() && blocked->get<bool>();
+  bool sent_blocked =
+      has_options && blocked != options->end() && blocked->is_boolean() && blocked->get<bool>();
   check(message.custom_protocol_ipc_blocked == sent_blocked, "customProtocolIpcBlocked defaults to false");
   std::size_t sent_headers = 0;
   if (has_options && options->contains("headers") && (*options)["headers"].is_object())
