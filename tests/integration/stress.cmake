@@ -5,3 +5,10 @@ target_include_directories(stress_invoke_integration_test PRIVATE ${CMAKE_CURREN
 # 1,000 listeners and the 1,000 emissions that reach each of them.
 veltrane_integration_test(stress_events_integration_test SOURCES stress/event_fanout_test.cpp TIMEOUT 180)
 target_include_directories(stress_events_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
+# A 256 MiB byte reply checked in the page, and resident memory across 100,000 sequential calls.
+veltrane_integration_test(stress_large_reply_integration_test SOURCES stress/large_reply_test.cpp TIMEOUT 120)
+veltrane_integration_test(stress_memory_integration_test SOURCES stress/resident_memory_test.cpp TIMEOUT 180)
+foreach(test stress_large_reply_integration_test stress_memory_integration_test)
+  target_include_directories(${test} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endforeach()
