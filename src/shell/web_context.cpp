@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fmt/format.h>
+
 #include "settings/shell_scheme.h"
 #include "shell/application.h"
 #include "shell/automation.h"
@@ -33,8 +35,9 @@ void on_shell_scheme(WebKitURISchemeRequest* request, gpointer) {
       GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
       if (parsed) {
         int port = g_uri_get_port(parsed);
-        origin = std::string(g_uri_get_scheme(parsed)) + "://" + (g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "") +
-                 (port > 0 ? ":" + std::to_string(port) : "");
+        const char* host = g_uri_get_host(parsed);
+        origin = port > 0 ? fmt::format("{}://{}:{}", g_uri_get_scheme(parsed), host ? host : "", port)
+                          : fmt::format("{}://{}", g_uri_get_scheme(parsed), host ? host : "");
         g_uri_unref(parsed);
       }
     }
