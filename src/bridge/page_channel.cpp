@@ -57,6 +57,12 @@ void send_payload(const ChannelContext& context, const std::string& label,
   }
   if (context.find_target(label) != target) return;
   ChannelDataId data_id = context.queue->push(label, std::move(payload));
+  // The web view may have gone between the check and the push, after its entries were
+  // discarded: then nobody would ever fetch or discard this one.
+  if (context.find_target(label) != target) {
+    context.queue->take(label, data_id);
+    return;
+  }
   target->evaluate_script(fetch_script(id, data_id, index));
 }
 

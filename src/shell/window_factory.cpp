@@ -39,11 +39,11 @@ void on_destroy(GtkWidget*, gpointer data) {
   auto& impl = window->impl();
   if (!impl.alive.exchange(false)) return;
   app->hooks().on_shell_event(ShellEvent::Destroyed, *window, nullptr, nullptr);
+  // The web views are dead before the hooks drop what is kept for them, so that a worker that
+  // checks for its web view after storing something sees that it is gone.
+  for (auto& webview : window->webviews()) webview->impl().alive = false;
   app->hooks().on_window_destroyed(*window);
-  for (auto& webview : window->webviews()) {
-    webview->impl().alive = false;
-    webview->resources().clear();
-  }
+  for (auto& webview : window->webviews()) webview->resources().clear();
   impl.resources.clear();
   impl.window = nullptr;
   impl.box = nullptr;
