@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -29,6 +30,12 @@ class ChannelDataQueue {
   std::optional<ChannelPayload> take(std::string_view label, ChannelDataId id);
   // Drops everything queued for the label (its web view is gone).
   void discard(std::string_view label);
+  // How many payloads wait for the label; for diagnostics and tests.
+  std::size_t size(std::string_view label) const {
+    std::lock_guard lock(m_mutex);
+    auto entries = m_by_label.find(label);
+    return entries == m_by_label.end() ? 0 : entries->second.payloads.size();
+  }
 
  private:
   struct Entries {
@@ -36,7 +43,7 @@ class ChannelDataQueue {
     ChannelDataId next_id = 0;
   };
 
-  std::mutex m_mutex;
+  mutable std::mutex m_mutex;
   std::map<std::string, Entries, std::less<>> m_by_label;
 };
 

@@ -12,3 +12,7 @@ veltrane_integration_test(stress_memory_integration_test SOURCES stress/resident
 foreach(test stress_large_reply_integration_test stress_memory_integration_test)
   target_include_directories(${test} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endforeach()
+
+# Reloads while calls and channel transfers are pending, and the queue once the window is gone.
+veltrane_integration_test(stress_reload_integration_test SOURCES stress/reload_test.cpp TIMEOUT 120)
+target_include_directories(stress_reload_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
