@@ -4,15 +4,14 @@
 
 namespace veltrane {
 
-namespace {
-
-// The reader's own text without its "[json.exception.parse_error.101] " tag.
-std::string reader_message(const Json::exception& error) {
+std::string json_library_message(const Json::exception& error) {
   std::string_view text = error.what();
   if (auto end = text.find("] "); !text.empty() && text.front() == '[' && end != std::string_view::npos)
     text.remove_prefix(end + 2);
   return std::string(text);
 }
+
+namespace {
 
 // Finds where nesting first goes past kMaxJsonDepth, outside string literals.
 Result<void> check_depth(std::string_view text) {
@@ -61,7 +60,7 @@ struct ValidatingSax {
   bool start_array(std::size_t) { return true; }
   bool end_array() { return true; }
   bool parse_error(std::size_t, const std::string&, const Json::exception& error) {
-    message = reader_message(error);
+    message = json_library_message(error);
     return false;
   }
 };
@@ -79,7 +78,7 @@ Result<Json> parse_json_text(std::string_view text) {
   try {
     return Json::parse(text);
   } catch (const Json::exception& error) {
-    return fail(reader_message(error));
+    return fail(json_library_message(error));
   }
 }
 

@@ -21,6 +21,9 @@ Result<Json> parse_json_text(std::string_view text);
 // no depth limit (the value is never built).
 Result<void> check_json_text(std::string_view text);
 
+// The JSON library's own message without its "[json.exception.<kind>.<id>] " tag.
+std::string json_library_message(const Json::exception& error);
+
 // `text` as a JSON string literal, safe to place into a script; invalid UTF-8 becomes U+FFFD.
 std::string json_string_literal(std::string_view text);
 

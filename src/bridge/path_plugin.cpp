@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "bridge/invocation.h"
+#include "bridge/json_text.h"
 #include "bridge/path_ops.h"
 #include "families_scripts_js.h"
 
@@ -85,11 +86,7 @@ Result<std::string> serialise_strictly(const Json& value) {
   try {
     return value.dump();
   } catch (const Json::type_error& error) {
-    std::string_view message = error.what();
-    // The writer's own text without its "[json.exception.type_error.316] " tag.
-    if (auto end = message.find("] "); message.starts_with('[') && end != std::string_view::npos)
-      message.remove_prefix(end + 2);
-    return fail(fmt::format("JSON error: {}", message));
+    return fail(fmt::format("JSON error: {}", json_library_message(error)));
   }
 }
 
