@@ -3,70 +3,23 @@
 // Needs a display: run it under tests/with-display.sh.
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include <fmt/format.h>
-#include <libsoup/soup.h>
-#include <webkit2/webkit2.h>
 
-#include "app/application_context_factory.h"
-#include "app/shell_assembly.h"
-#include "bridge/bridge.h"
-#include "shell/application.h"
-#include "shell/webview.h"
-#include "support/json.h"
+#include "page_bench.h"
 
 namespace veltrane::bench {
 namespace {
 
-constexpr int kRuns = 5;
 constexpr int kSequentialCalls = 400;
 constexpr int kParallelCalls = 2'000;
 constexpr int kInFlight = 64;
 constexpr const char* kCommand = "plugin:app|version";
 // What the bare handlers answer: the same JSON text as the command's reply.
 constexpr std::string_view kReply = "\"2.3.0\"";
-
-// Pages served on loopback: "/" for the scheme transport, "/messages" under a policy that
-// forbids fetching the "ipc" scheme, so the bridge falls back to script messages there.
-class PageServer {
- public:
-  PageServer() {
-    m_server = soup_server_new(nullptr, nullptr);
-    soup_server_add_handler(
-        m_server, nullptr,
-        [](SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {
-          static const std::string page = "<!doctype html><title>bench</title><p>bench</p>";
-          if (std::strcmp(path, "/messages") == 0)
-            soup_message_headers_append(soup_server_message_get_response_headers(message),
-                                        "Content-Security-Policy", "connect-src 'self'");
-          soup_server_message_set_status(message, 200, nullptr);
-          soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, page.data(),
-                                           page.size());
-        },
-        nullptr, nullptr);
-    GError* error = nullptr;
-    if (!soup_server_listen_local(m_server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
-      std::fprintf(stderr, "cannot listen: %s\n", error->message);
-      std::exit(1);
-    }
-    GSList* uris = soup_server_get_uris(m_server);
-    m_port = g_uri_get_port(static_cast<GUri*>(uris->data));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  }
-  ~PageServer() { g_object_unref(m_server); }
-  std::string url(const char* path) const { return fmt::format("http://127.0.0.1:{}{}", m_port, path); }
-
- private:
-  SoupServer* m_server = nullptr;
-  int m_port = 0;
-};
 
 // The largest byte reply, shared by every bare answer so the bare side copies nothing.
 const Bytes& bare_bytes() {
@@ -120,50 +73,6 @@ void on_bare_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
                                       nullptr);
 }
 
-void pump_until(const bool& done) {
-  while (!done) g_main_context_iteration(nullptr, TRUE);
-}
-
-// Runs `body` as an async function in the page and returns its JSON result.
-Json run_js(WebKitWebView* view, const std::string& body) {
-  struct State {
-    bool done = false;
-    std::string text;
-  } state;
-  std::string wrapped = "return JSON.stringify(await (async () => { " + body + " })());";
-  webkit_web_view_call_async_javascript_function(
-      view, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject* object, GAsyncResult* async, gpointer data) {
-        auto* state = static_cast<State*>(data);
-        GError* error = nullptr;
-        JSCValue* value =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), async, &error);
-        if (value) {
-          char* text = jsc_value_to_string(value);
-          state->text = text;
-          g_free(text);
-          g_object_unref(value);
-        } else {
-          std::fprintf(stderr, "page script failed: %s\n", error->message);
-          std::exit(1);
-        }
-        state->done = true;
-      },
-      &state);
-  pump_until(state.done);
-  return Json::parse(state.text);
-}
-
-bool loading_done(WebKitWebView* view) {
-  return !webkit_web_view_is_loading(view) && webkit_web_view_get_uri(view);
-}
-
-void load(WebKitWebView* view, const std::string& address) {
-  webkit_web_view_load_uri(view, address.c_str());
-  while (webkit_web_view_is_loading(view) || address != webkit_web_view_get_uri(view))
-    g_main_context_iteration(nullptr, TRUE);
-}
-
 // Page helpers: one call of each kind, and a driver that keeps `inFlight` calls outstanding.
 constexpr const char* kPageHelpers = R"(
 window.__bench = {
@@ -193,40 +102,11 @@ window.__bareReply = (id, value) => { const resolve = window.__barePending.get(i
   window.__barePending.delete(id); resolve(value); };
 )";
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// The medians of kRuns runs of the bridge and of the bare engine, taken in alternation after
-// one warm-up run of each, so both sides see the same load on the machine; and the median of
-// the per-pair ratios.
-struct Figures {
-  double bridge;
-  double bare;
-  double ratio;
-};
-
-template <typename Run>
-Figures measure(Run run) {
-  run(false);
-  run(true);
-  std::vector<double> bridge;
-  std::vector<double> bare;
-  std::vector<double> ratios;
-  for (int i = 0; i < kRuns; ++i) {
-    bridge.push_back(run(false));
-    bare.push_back(run(true));
-    ratios.push_back(bridge.back() / bare.back());
-  }
-  return {median(bridge), median(bare), median(ratios)};
-}
-
 // Calls/s for `total` calls with `in_flight` outstanding.
 Figures measure_rate(WebKitWebView* view, const char* bare_call, int total, int in_flight) {
-  return measure([&](bool bare) {
+  return measure([&](Side side) {
     return run_js(view, fmt::format("return await window.__bench.rate(window.__bench.{}, {}, {});",
-                                    bare ? bare_call : "bridge", total, in_flight))
+                                    side == Side::Bare ? bare_call : "bridge", total, in_flight))
         .get<double>();
   });
 }
@@ -234,9 +114,9 @@ Figures measure_rate(WebKitWebView* view, const char* bare_call, int total, int 
 // MiB/s for one byte reply of `size` bytes: the channel-data fetch of a queued payload (queued
 // before the clock starts), or the bare scheme answering from a static buffer.
 Figures measure_bytes(WebKitWebView* view, Bridge& bridge, std::size_t size) {
-  return measure([&](bool bare) {
+  return measure([&](Side side) {
     std::string call;
-    if (bare) {
+    if (side == Side::Bare) {
       call = fmt::format(
           "fetch('bare://localhost/bytes/{}', {{method: 'POST'}}).then((r) => r.arrayBuffer())", size);
     } else {
@@ -255,17 +135,6 @@ Figures measure_bytes(WebKitWebView* view, Bridge& bridge, std::size_t size) {
   });
 }
 
-void print_row(const std::string& what, const Figures& figures) {
-  std::printf("| %-40s | %12.0f | %12.0f | %6.2fx |\n", what.c_str(), figures.bridge, figures.bare,
-              figures.ratio);
-}
-
-// Runs and prints one case when its name contains `filter`.
-template <typename Measure>
-void run_case(const std::string& filter, const std::string& name, Measure measure) {
-  if (name.find(filter) != std::string::npos) print_row(name, measure());
-}
-
 int run(const std::string& filter) {
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, "bare", on_bare_scheme, nullptr, nullptr);
@@ -274,34 +143,18 @@ int run(const std::string& filter) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bare");
 
   PageServer server;
-  auto settings = make_app_settings(server.url("/"));
-  auto app_context = settings ? make_application_context(std::move(settings).value()) : settings.take_error();
-  auto builder = Application::Builder::create();
-  if (!app_context || !builder) {
-    std::fprintf(stderr, "cannot assemble the application\n");
-    return 1;
-  }
-  install_bridge(*builder);
-  auto app = builder->build(std::move(app_context).value());
-  if (!app || !(*app)->start()) {
-    std::fprintf(stderr, "cannot start the application\n");
-    return 1;
-  }
-  auto webview = (*app)->webview("main");
-  auto* view = static_cast<WebKitWebView*>(webview->native_handle());
+  auto started = start_application(server.url("/"));
+  WebKitWebView* view = started.view;
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler(manager, "bare");
   g_signal_connect(manager, "script-message-received::bare", G_CALLBACK(on_bare_message), view);
-  while (!loading_done(view)) g_main_context_iteration(nullptr, TRUE);
 
   std::string helpers = kPageHelpers;
   for (auto at = helpers.find("COMMAND"); at != std::string::npos; at = helpers.find("COMMAND"))
     helpers.replace(at, 7, Json(kCommand).dump());
-  auto& bridge = dynamic_cast<Bridge&>((*app)->hooks());
+  Bridge& bridge = started.bridge();
 
-  std::printf("| %-40s | %12s | %12s | %7s |\n", "case", "bridge", "bare engine", "ratio");
-  std::printf("|%s|%s|%s|%s|\n", std::string(42, '-').c_str(), std::string(14, '-').c_str(),
-              std::string(14, '-').c_str(), std::string(9, '-').c_str());
+  print_header("bridge");
 
   load(view, server.url("/"));
   run_js(view, helpers + "return null;");

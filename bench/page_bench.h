@@ -1,0 +1,99 @@
+// What the page-side benchmarks share: a loopback page server, the running application with its
+// main web view, page scripts run from the native side, and alternating runs against the bare
+// engine with their medians.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include "bridge/bridge.h"
+#include "shell/application.h"
+#include "shell/webview.h"
+#include "support/json.h"
+
+namespace veltrane::bench {
+
+constexpr int kRuns = 5;
+
+// Pages served on loopback: "/" for the scheme transport, "/messages" under a policy that
+// forbids fetching the "ipc" scheme, so the bridge falls back to script messages there.
+class PageServer {
+ public:
+  PageServer();
+  ~PageServer();
+  PageServer(const PageServer&) = delete;
+  PageServer& operator=(const PageServer&) = delete;
+
+  std::string url(const char* path) const;
+
+ private:
+  SoupServer* m_server = nullptr;
+  int m_port = 0;
+};
+
+// The real application, started with its main window on `address`, and the main web view once
+// its first load has finished. Exits the process when it cannot start.
+struct BenchApplication {
+  std::unique_ptr<Application> app;
+  std::shared_ptr<Webview> webview;
+  WebKitWebView* view = nullptr;
+
+  Bridge& bridge() const { return dynamic_cast<Bridge&>(app->hooks()); }
+};
+BenchApplication start_application(const std::string& address);
+
+void pump_until(const bool& done);
+
+// Runs `body` as an async function in the page and returns its JSON result; exits the process
+// when the page script fails.
+Json run_js(WebKitWebView* view, const std::string& body);
+
+void load(WebKitWebView* view, const std::string& address);
+
+// Seconds on the monotonic clock.
+double now_seconds();
+
+double median(std::vector<double> values);
+
+// The medians of kRuns runs of ours and of the bare engine, taken in alternation after one
+// warm-up run of each, so both sides see the same load on the machine; and the median of the
+// per-pair ratios.
+struct Figures {
+  double ours;
+  double bare;
+  double ratio;
+};
+
+enum class Side { Ours, Bare };
+
+template <typename Run>
+Figures measure(Run run) {
+  run(Side::Ours);
+  run(Side::Bare);
+  std::vector<double> ours;
+  std::vector<double> bare;
+  std::vector<double> ratios;
+  for (int i = 0; i < kRuns; ++i) {
+    ours.push_back(run(Side::Ours));
+    bare.push_back(run(Side::Bare));
+    ratios.push_back(ours.back() / bare.back());
+  }
+  return {median(ours), median(bare), median(ratios)};
+}
+
+// The table: a header naming our column, then one row per case.
+void print_header(const char* ours_title);
+void print_row(const std::string& what, const Figures& figures);
+
+// Runs and prints one case when its name contains `filter`.
+template <typename Measure>
+void run_case(const std::string& filter, const std::string& name, Measure measure) {
+  if (name.find(filter) != std::string::npos) print_row(name, measure());
+}
+
+}  // namespace veltrane::bench
