@@ -21,8 +21,7 @@ PageServer::PageServer() {
           soup_message_headers_append(soup_server_message_get_response_headers(message),
                                       "Content-Security-Policy", "connect-src 'self'");
         soup_server_message_set_status(message, 200, nullptr);
-        soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, page.data(),
-                                         page.size());
+        soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, page.data(), page.size());
       },
       nullptr, nullptr);
   GError* error = nullptr;
@@ -35,7 +34,9 @@ PageServer::PageServer() {
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
 }
 
-PageServer::~PageServer() { g_object_unref(m_server); }
+PageServer::~PageServer() {
+  g_object_unref(m_server);
+}
 
 std::string PageServer::url(const char* path) const {
   return fmt::format("http://127.0.0.1:{}{}", m_port, path);
@@ -102,7 +103,9 @@ void load(WebKitWebView* view, const std::string& address) {
     g_main_context_iteration(nullptr, TRUE);
 }
 
-double now_seconds() { return static_cast<double>(g_get_monotonic_time()) / 1e6; }
+double now_seconds() {
+  return static_cast<double>(g_get_monotonic_time()) / 1e6;
+}
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
