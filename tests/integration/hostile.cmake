@@ -1,0 +1,5 @@
+# Hostile pages: each attack is refused or contained, and the shell keeps serving the
+# legitimate page afterwards.
+veltrane_integration_test(hostile_page_integration_test
+  SOURCES hostile/bridge_tamper_test.cpp TIMEOUT 120)
+target_include_directories(hostile_page_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
