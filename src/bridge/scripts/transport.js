@@ -1,8 +1,18 @@
 // The transport: sends one invoke message to the native side, over the "ipc" scheme while it
 // works and over the script-message channel once it has failed. Called with the per-process
 // values; the invoke key stays in this closure, out of the page's reach.
+//
+// Everything that sees the key is taken from the page's globals now, at document start, and the
+// objects that hold it have no prototype: a page that later replaces fetch, Headers, JSON or a
+// prototype's members cannot watch the key go by. Frames without the bridge can post to the
+// message handler, so the key is all that tells them apart from this document.
 (function ({ invokeKey }) {
   const internals = window.__SHELL_INTERNALS__;
+  const nativeFetch = window.fetch.bind(window);
+  const stringify = JSON.stringify;
+  const postToHandler = window.ipc.postMessage;
+  const ownKeys = Object.keys;
+  const keyHeaders = ['content-type', 'shell-callback', 'shell-error', 'shell-invoke-key'];
   let schemeFailed = false;
 
   function replacer(_key, value) {
@@ -33,27 +43,40 @@
     return body.then((value) => ({ id, value }));
   }
 
+  // The JSON text of a value of the page's message; null when it has none.
+  function json(value) {
+    const text = stringify(value, replacer);
+    return text === undefined ? 'null' : text;
+  }
+
+  // The page's values go through the replacer one by one; the envelope with the key is put
+  // together as text, so no page code runs while the key is in reach.
   function sendOverChannel(message) {
     const options = Object.assign({}, message.options, { customProtocolIpcBlocked: schemeFailed });
-    const data = {
-      cmd: message.cmd,
-      callback: message.callback,
-      error: message.error,
-      payload: message.payload,
-      options,
-      __SHELL_INVOKE_KEY__: invokeKey,
-    };
-    window.ipc.postMessage(JSON.stringify(data, replacer));
+    postToHandler(
+      `{"cmd":${json(message.cmd)},"callback":${json(message.callback)},"error":${json(message.error)},` +
+        `"payload":${json(message.payload)},"options":${json(options)},"__SHELL_INVOKE_KEY__":${stringify(invokeKey)}}`,
+    );
+  }
+
+  // The caller's headers, without those that the transport sets itself (names are case-insensitive).
+  function requestHeaders(message) {
+    const headers = { __proto__: null };
+    const given = (message.options && message.options.headers) || {};
+    for (const name of ownKeys(given)) {
+      if (!keyHeaders.includes(String(name).toLowerCase())) headers[name] = String(given[name]);
+    }
+    return headers;
   }
 
   function sendOverScheme(message) {
     const { contentType, body } = encode(message.payload);
-    const headers = new Headers((message.options && message.options.headers) || {});
-    headers.set('Content-Type', contentType);
-    headers.set('Shell-Callback', String(message.callback));
-    headers.set('Shell-Error', String(message.error));
-    headers.set('Shell-Invoke-Key', invokeKey);
-    fetch(internals.convertFileSrc(message.cmd, 'ipc'), { method: 'POST', body, headers })
+    const headers = requestHeaders(message);
+    headers['Content-Type'] = contentType;
+    headers['Shell-Callback'] = String(message.callback);
+    headers['Shell-Error'] = String(message.error);
+    headers['Shell-Invoke-Key'] = invokeKey;
+    nativeFetch(internals.convertFileSrc(message.cmd, 'ipc'), { __proto__: null, method: 'POST', body, headers })
       .then(readBody)
       .then(
         ({ id, value }) => internals.runCallback(message[id], value),

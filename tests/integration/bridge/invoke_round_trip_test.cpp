@@ -18,11 +18,13 @@ class InvokeRoundTrip : public ShellTest {
       app().webview("main")->load(server().url("/no-ipc-scheme"));
       ASSERT_TRUE(wait_for_load());
     }
-    // Counts the page's fetches of the "ipc" scheme, to see which transport a call took.
+    // Counts the page's fetches of the "ipc" scheme, to see which transport a call took. The
+    // transport keeps its own fetch out of the page's reach; the address of every scheme send
+    // comes from convertFileSrc, which encodes the command key with the page's encodeURIComponent.
     ASSERT_TRUE(
-        run_js("const original = window.fetch; window.__ipcFetches = 0;"
-               "window.fetch = (url, init) => { if (String(url).startsWith('ipc:')) window.__ipcFetches++;"
-               " return original(url, init); }; return null;")
+        run_js("const original = window.encodeURIComponent; window.__ipcFetches = 0;"
+               "window.encodeURIComponent = (text) => { if (String(text).startsWith('plugin:')) "
+               "window.__ipcFetches++; return original(text); }; return null;")
             .ok);
   }
 

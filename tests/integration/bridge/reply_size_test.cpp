@@ -41,12 +41,13 @@ class ReplySizes : public ShellTest {
       app().webview("main")->load(server().url("/no-ipc-scheme"));
       ASSERT_TRUE(wait_for_load());
     }
-    // Counts channel-data fetches over the scheme and the texts handed to JSON.parse.
+    // Counts channel-data fetches over the scheme (their address comes from convertFileSrc, which
+    // encodes the command key with the page's encodeURIComponent) and the texts handed to JSON.parse.
     ASSERT_TRUE(run_js("window.__fetches = 0; window.__parsed = [];"
-                       "const fetchOriginal = window.fetch;"
-                       "window.fetch = (url, init) => { if (String(url).includes('__SHELL_CHANNEL__')) "
+                       "const encodeOriginal = window.encodeURIComponent;"
+                       "window.encodeURIComponent = (text) => { if (String(text).includes('__SHELL_CHANNEL__')) "
                        "window.__fetches++;"
-                       " return fetchOriginal(url, init); };"
+                       " return encodeOriginal(text); };"
                        "const parseOriginal = JSON.parse;"
                        "JSON.parse = function (text, reviver) { window.__parsed.push(String(text).length);"
                        " return parseOriginal.call(JSON, text, reviver); };"

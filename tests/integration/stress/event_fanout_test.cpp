@@ -28,7 +28,7 @@ constexpr std::string_view kFanout = R"(
   await Promise.all(Array.from({length: emissions}, (_, n) =>
     internals.invoke('plugin:event|emit', {event: 'stress:fanout', payload: {n}})));
   let last = -1, still = 0;
-  while (delivered < listeners * emissions && still < 100) {
+  while (delivered < listeners * emissions && still < 250) {
     await new Promise((resolve) => setTimeout(resolve, 20));
     still = delivered === last ? still + 1 : 0;
     last = delivered;

@@ -49,9 +49,12 @@ TEST_F(InvokeFlood, TenThousandCallsInFlightAreEachAnsweredOnceOnBothTransports)
     // One call first, so the message page has given up the scheme before the flood starts;
     // then only the flood's own console output is kept.
     ASSERT_EQ(invoke("plugin:path|join", Json{{"paths", {"/a", "b"}}}).value, "/a/b") << c.name;
-    ASSERT_TRUE(run_js("window.__console.length = 0; window.__ipcFetches = 0; const original = window.fetch;"
-                       "window.fetch = (url, init) => { if (String(url).startsWith('ipc:')) "
-                       "window.__ipcFetches++; return original(url, init); }; return null;")
+    // Scheme sends take their address from convertFileSrc, which encodes the command key with
+    // the page's encodeURIComponent: counting those calls counts the sends.
+    ASSERT_TRUE(run_js("window.__console.length = 0; window.__ipcFetches = 0;"
+                       "const original = window.encodeURIComponent;"
+                       "window.encodeURIComponent = (text) => { if (String(text).startsWith('plugin:')) "
+                       "window.__ipcFetches++; return original(text); }; return null;")
                     .ok);
     start_job(flood_script());
     auto result = finish_job(std::chrono::seconds(60));
