@@ -1,0 +1,198 @@
+// Event fan-out benchmark: deliveries per second from one emission to 1,000 page listeners and
+// from 10,000 emissions to one listener, emitted natively through the event bus and from the page
+// with "plugin:event|emit", next to the bare engine calling the same page handlers with the same
+// payload through one evaluate per emission. Needs a display: run it under tests/with-display.sh.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "page_bench.h"
+
+namespace veltrane::bench {
+namespace {
+
+constexpr int kFanoutListeners = 1'000;
+// One emission to 1,000 listeners takes a few milliseconds, so each run times this many of them,
+// one after the other, each waiting until the page counted all its deliveries.
+constexpr int kFanoutEmissions = 20;
+constexpr int kSingleEmissions = 10'000;
+constexpr const char* kFanoutEvent = "bench:fanout";
+constexpr const char* kSingleEvent = "bench:single";
+
+const Json& payload() {
+  static const Json value = {{"n", 1}, {"kind", "bench"}, {"text", "an event payload of a typical size"}};
+  return value;
+}
+
+// Page side. Our listeners are registered with "plugin:event|listen", their targets cycling
+// through the kinds an emission to everything reaches; the bare side keeps the same number of
+// handlers in a plain list. Both run one handler body, which counts deliveries and, at every
+// `step` of them, wakes the page's own waiter or the native side (script message "fanDone").
+constexpr std::string_view kPageHelpers = R"(
+window.__fan = (() => {
+  const internals = window.__SHELL_INTERNALS__;
+  const state = {count: 0, sum: 0, step: 0, next: 0, notify: false, waiter: null};
+  const handler = (envelope) => {
+    state.sum += envelope.payload.n;
+    if (++state.count !== state.next) return;
+    state.next += state.step;
+    if (state.notify) window.webkit.messageHandlers.fanDone.postMessage(state.count);
+    if (state.waiter) { const wake = state.waiter; state.waiter = null; wake(); }
+  };
+  const targets = [{kind: 'Any'}, {kind: 'Window', label: 'main'}, {kind: 'WebviewWindow', label: 'main'},
+                   {kind: 'AnyLabel', label: 'main'}];
+  const bare = {};
+  const arm = (step, notify) => Object.assign(state, {count: 0, sum: 0, step, next: step, notify});
+  const reached = () => new Promise((resolve) => { state.waiter = resolve; });
+  return {
+    setup: async (event, count) => {
+      await Promise.all(Array.from({length: count}, (_, i) => internals.invoke('plugin:event|listen', {
+        event, target: targets[i % targets.length], handler: internals.transformCallback(handler)})));
+      bare[event] = Array.from({length: count}, () => (envelope) => handler(envelope));
+    },
+    arm,
+    delivered: () => state.sum,
+    // The bare dispatch: every handler of the event gets its own envelope.
+    bareDeliver: (eventData) => {
+      const handlers = bare[eventData.event];
+      for (let i = 0; i < handlers.length; i++)
+        handlers[i]({event: eventData.event, payload: eventData.payload, id: i});
+    },
+    // Deliveries per second of `emissions` emissions from the page, each reaching `listeners`;
+    // `sequential` waits for each emission's deliveries before the next.
+    fromPage: async (side, event, emissions, listeners, sequential) => {
+      arm(sequential ? listeners : listeners * emissions, false);
+      const payload = PAYLOAD;
+      const emit = side === 'ours'
+          ? () => internals.invoke('plugin:event|emit', {event, payload})
+          : () => window.webkit.messageHandlers.fanBare.postMessage(JSON.stringify({event, payload}));
+      const answers = [];
+      const begin = performance.now();
+      for (let k = 0; k < emissions; k++) {
+        const done = sequential ? reached() : null;
+        answers.push(emit());
+        if (done) await done;
+      }
+      if (!sequential) await reached();
+      const seconds = (performance.now() - begin) / 1000;
+      await Promise.all(answers);
+      if (state.sum !== listeners * emissions) throw new Error(`counted ${state.sum} deliveries`);
+      return listeners * emissions / seconds;
+    },
+  };
+})();
+)";
+
+int g_done_signals = 0;
+
+void on_fan_done(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
+  ++g_done_signals;
+}
+
+void wait_for_done_signals(int count) {
+  while (g_done_signals < count) g_main_context_iteration(nullptr, TRUE);
+}
+
+// The bare page-side emission: the message is the envelope's JSON text, handed on in one evaluate.
+void on_fan_bare(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  char* text = jsc_value_to_string(value);
+  std::string script = fmt::format("window.__fan.bareDeliver({});", text);
+  g_free(text);
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.data(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
+enum class Pacing { Sequential, AllAtOnce };
+
+// Deliveries per second of `emissions` native emissions, each reaching `listeners`: through the
+// event bus, or as one evaluate of the bare dispatch per emission. The clock runs on the native
+// side until the page has reported its last delivery.
+double native_rate(const BenchApplication& started, Side side, const char* event, int emissions,
+                   int listeners, Pacing pacing) {
+  const bool sequential = pacing == Pacing::Sequential;
+  run_js(started.view, fmt::format("window.__fan.arm({}, true); return null;",
+                                   sequential ? listeners : listeners * emissions));
+  EventBus& events = *started.bridge().services().events;
+  g_done_signals = 0;
+  const double begin = now_seconds();
+  for (int k = 0; k < emissions; ++k) {
+    if (side == Side::Ours) {
+      if (!events.emit(event, payload())) std::exit(1);
+    } else {
+      std::string script =
+          fmt::format("window.__fan.bareDeliver({});", Json{{"event", event}, {"payload", payload()}}.dump());
+      webkit_web_view_evaluate_javascript(started.view, script.data(), static_cast<gssize>(script.size()),
+                                          nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    if (sequential) wait_for_done_signals(k + 1);
+  }
+  wait_for_done_signals(sequential ? emissions : 1);
+  const double seconds = now_seconds() - begin;
+  const auto delivered = run_js(started.view, "return window.__fan.delivered();").get<long>();
+  if (delivered != static_cast<long>(emissions) * listeners) {
+    std::fprintf(stderr, "counted %ld deliveries\n", delivered);
+    std::exit(1);
+  }
+  return static_cast<double>(emissions) * listeners / seconds;
+}
+
+Figures measure_native(const BenchApplication& started, const char* event, int emissions, int listeners,
+                       Pacing pacing) {
+  return measure([&](Side side) { return native_rate(started, side, event, emissions, listeners, pacing); });
+}
+
+Figures measure_page(const BenchApplication& started, const char* event, int emissions, int listeners,
+                     Pacing pacing) {
+  return measure([&](Side side) {
+    return run_js(started.view,
+                  fmt::format("return await window.__fan.fromPage({}, {}, {}, {}, {});",
+                              side == Side::Ours ? "'ours'" : "'bare'", Json(event).dump(), emissions,
+                              listeners, pacing == Pacing::Sequential ? "true" : "false"))
+        .get<double>();
+  });
+}
+
+int run(const std::string& filter) {
+  PageServer server;
+  auto started = start_application(server.url("/"));
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(started.view);
+  webkit_user_content_manager_register_script_message_handler(manager, "fanDone");
+  g_signal_connect(manager, "script-message-received::fanDone", G_CALLBACK(on_fan_done), nullptr);
+  webkit_user_content_manager_register_script_message_handler(manager, "fanBare");
+  g_signal_connect(manager, "script-message-received::fanBare", G_CALLBACK(on_fan_bare), started.view);
+
+  std::string helpers(kPageHelpers);
+  helpers.replace(helpers.find("PAYLOAD"), 7, payload().dump());
+  run_js(started.view,
+         fmt::format("{} await window.__fan.setup({}, {}); await window.__fan.setup({}, 1); "
+                     "return null;",
+                     helpers, Json(kFanoutEvent).dump(), kFanoutListeners, Json(kSingleEvent).dump()));
+
+  print_header("Veltrane");
+  run_case(filter, "1 emit to 1,000, native (deliveries/s)", [&] {
+    return measure_native(started, kFanoutEvent, kFanoutEmissions, kFanoutListeners, Pacing::Sequential);
+  });
+  run_case(filter, "1 emit to 1,000, page (deliveries/s)", [&] {
+    return measure_page(started, kFanoutEvent, kFanoutEmissions, kFanoutListeners, Pacing::Sequential);
+  });
+  run_case(filter, "10,000 emits to 1, native (deliveries/s)",
+           [&] { return measure_native(started, kSingleEvent, kSingleEmissions, 1, Pacing::AllAtOnce); });
+  run_case(filter, "10,000 emits to 1, page (deliveries/s)",
+           [&] { return measure_page(started, kSingleEvent, kSingleEmissions, 1, Pacing::AllAtOnce); });
+  return 0;
+}
+
+}  // namespace
+}  // namespace veltrane::bench
+
+// With an argument, only the cases whose name contains it run.
+int main(int argc, char** argv) {
+  return veltrane::bench::run(argc > 1 ? argv[1] : "");
+}
