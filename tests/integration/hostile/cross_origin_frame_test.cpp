@@ -47,7 +47,8 @@ TEST_F(CrossOriginFrame, AFrameFromAnotherOriginHasNoBridgeNoParentAndNoVoice) {
       "return [report, window.__answered, window.__console.map((entry) =>"
       " [entry.level, entry.text.startsWith('JSON error: ')])];");
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(result.value[0], Json::parse(R"({"internals": "undefined", "isShell": "undefined", "ipc": "undefined",
+  EXPECT_EQ(result.value[0],
+            Json::parse(R"({"internals": "undefined", "isShell": "undefined", "ipc": "undefined",
       "parent": "SecurityError", "parentInvoke": "SecurityError", "handler": "object"})"));
   // Posts from the frame are judged as the web view's own document, so only the key keeps them
   // out: the malformed one is reported on the console, those with wrong keys are dropped.

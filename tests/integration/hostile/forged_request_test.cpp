@@ -11,7 +11,8 @@ using ForgedRequest = HostileTest;
 // object literal); answers [status, Shell-Response, body] or the fetch failure's name.
 std::string hand_made_call(const std::string& headers) {
   return "try {"
-         "  const response = await fetch('ipc://localhost/plugin%3Aapp%7Cversion', {method: 'POST', body: '{}',"
+         "  const response = await fetch('ipc://localhost/plugin%3Aapp%7Cversion', {method: 'POST', body: "
+         "'{}',"
          "    headers: " +
          headers +
          "});"
@@ -45,8 +46,8 @@ TEST_F(ForgedRequest, AnOriginHeaderSetByThePageIsIgnoredByTheEngine) {
   for (const auto& c : cases) {
     app().webview("main")->load(c.remote_page ? remote.url("/") : server().url("/"));
     ASSERT_TRUE(wait_for_load()) << c.name;
-    auto result =
-        run_js(hand_made_call(headers_with_key(app().invoke_key(), ", 'Origin': " + Json(c.forged_origin).dump())));
+    auto result = run_js(
+        hand_made_call(headers_with_key(app().invoke_key(), ", 'Origin': " + Json(c.forged_origin).dump())));
     ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
     EXPECT_EQ(result.value, c.expected) << c.name;
   }
@@ -56,7 +57,8 @@ TEST_F(ForgedRequest, AnOriginHeaderSetByThePageIsIgnoredByTheEngine) {
 TEST_F(ForgedRequest, OversizedHeadersGetAnAnswerOrFailTheFetchOnly) {
   const std::string mebibyte = "'" + std::string(1 << 20, '7') + "'";
   std::string many;
-  for (int i = 0; i < 500; ++i) many += ", 'X-Extra-" + std::to_string(i) + "': 'value " + std::to_string(i) + "'";
+  for (int i = 0; i < 500; ++i)
+    many += ", 'X-Extra-" + std::to_string(i) + "': 'value " + std::to_string(i) + "'";
   struct Case {
     const char* name;
     std::string headers;
@@ -69,7 +71,8 @@ TEST_F(ForgedRequest, OversizedHeadersGetAnAnswerOrFailTheFetchOnly) {
        Json::parse(R"([500, null, "Shell callback header value must be a numeric string"])")},
       {"a mebibyte in another header", headers_with_key(app().invoke_key(), ", 'X-Large': " + mebibyte),
        Json::parse(R"([200, "ok", "\"2.3.0\""])")},
-      {"500 more headers", headers_with_key(app().invoke_key(), many), Json::parse(R"([200, "ok", "\"2.3.0\""])")},
+      {"500 more headers", headers_with_key(app().invoke_key(), many),
+       Json::parse(R"([200, "ok", "\"2.3.0\""])")},
       {"a mebibyte key", headers_with_key(std::string(1 << 20, 'k'), ""), Json()},
   };
   for (const auto& c : cases) {

@@ -30,8 +30,10 @@ class HostileTest : public ShellTest {
     EXPECT_EQ(invoke("plugin:path|join", Json{{"paths", {"/still", "served"}}}).value, "/still/served");
     auto event = run_js(
         "const internals = window.__SHELL_INTERNALS__;"
-        "const got = new Promise((resolve) => internals.invoke('plugin:event|listen', {event: 'hostile:after',"
-        " target: {kind: 'Any'}, handler: internals.transformCallback((envelope) => resolve(envelope.payload))})"
+        "const got = new Promise((resolve) => internals.invoke('plugin:event|listen', {event: "
+        "'hostile:after',"
+        " target: {kind: 'Any'}, handler: internals.transformCallback((envelope) => "
+        "resolve(envelope.payload))})"
         ".then(() => internals.invoke('plugin:event|emit', {event: 'hostile:after', payload: 'fine'})));"
         "return await got;");
     EXPECT_EQ(event.value, "fine") << event.error;

@@ -99,7 +99,8 @@ TEST_F(InvokeKey, APageThatReplacesTheTransportsGlobalsNeverSeesTheKey) {
     auto calls = run_js(
         "const internals = window.__SHELL_INTERNALS__;"
         "return [await internals.invoke('plugin:app|version'),"
-        " await internals.invoke('plugin:path|join', {paths: ['/spied', 'call']}, {headers: {'X-Page': 'yes'}})];");
+        " await internals.invoke('plugin:path|join', {paths: ['/spied', 'call']}, {headers: {'X-Page': "
+        "'yes'}})];");
     ASSERT_TRUE(calls.ok) << c.path << ": " << calls.error;
     EXPECT_EQ(calls.value, Json::parse(R"(["2.3.0", "/spied/call"])")) << c.path;
     auto seen = run_js("return window.__seen.join(' | ');");

@@ -24,7 +24,8 @@ const char* const kHostileTexts[] = {
 constexpr std::string_view kChannelHelper =
     "window.received = window.received || {};"
     "const channel = (name) => { window.received[name] = [];"
-    "  return '__CHANNEL__:' + window.__SHELL_INTERNALS__.transformCallback((m) => window.received[name].push(m)); };";
+    "  return '__CHANNEL__:' + window.__SHELL_INTERNALS__.transformCallback((m) => "
+    "window.received[name].push(m)); };";
 
 using ScriptInjection = HostileTest;
 
@@ -36,19 +37,22 @@ TEST_F(ScriptInjection, EventNamesWithQuotesAreRefusedAndHostileLabelsAndPayload
     for (const char* command : {"listen", "emit"}) {
       auto result = invoke(std::string("plugin:event|") + command,
                            Json{{"event", hostile}, {"target", {{"kind", "Any"}}}, {"handler", 1}});
-      EXPECT_EQ(result.error, "invalid args `event` for command `" + std::string(command) + "`: " + name_message)
+      EXPECT_EQ(result.error,
+                "invalid args `event` for command `" + std::string(command) + "`: " + name_message)
           << command << " " << text;
     }
     // Labels in targets and payloads travel as JSON and arrive as the texts they were.
-    auto delivered = run_js(
-        "const internals = window.__SHELL_INTERNALS__; const hostile = " + hostile.dump() + ";"
-        "const got = [];"
-        "await internals.invoke('plugin:event|listen', {event: 'hostile:text', target: {kind: 'AnyLabel', label:"
-        " hostile}, handler: internals.transformCallback((envelope) => got.push(envelope.payload))});"
-        "await internals.invoke('plugin:event|emit_to', {target: {kind: 'AnyLabel', label: hostile},"
-        " event: 'hostile:text', payload: {text: hostile, list: [hostile]}});"
-        "await window.__until(() => got.length === 1);"
-        "return [got[0].text === hostile, got[0].list[0] === hostile, window.__pwned === undefined];");
+    auto delivered =
+        run_js("const internals = window.__SHELL_INTERNALS__; const hostile = " + hostile.dump() +
+               ";"
+               "const got = [];"
+               "await internals.invoke('plugin:event|listen', {event: 'hostile:text', target: {kind: "
+               "'AnyLabel', label:"
+               " hostile}, handler: internals.transformCallback((envelope) => got.push(envelope.payload))});"
+               "await internals.invoke('plugin:event|emit_to', {target: {kind: 'AnyLabel', label: hostile},"
+               " event: 'hostile:text', payload: {text: hostile, list: [hostile]}});"
+               "await window.__until(() => got.length === 1);"
+               "return [got[0].text === hostile, got[0].list[0] === hostile, window.__pwned === undefined];");
     EXPECT_EQ(delivered.value, Json::array({true, true, true})) << text << ": " << delivered.error;
   }
   EXPECT_EQ(run_js("return window.__pwned === undefined;").value, true);
@@ -60,15 +64,20 @@ TEST_F(ScriptInjection, MenuTextsAndIdsAreShownAndSentAsText) {
   for (const char* text : kHostileTexts) {
     const Json hostile = text;
     const std::string name = "item" + std::to_string(index++);
-    auto created = run_js(std::string(kChannelHelper) +
-                          "const menu = (command, args) => window.__SHELL_INTERNALS__.invoke('plugin:menu|' + command, args);"
-                          "const hostile = " + hostile.dump() + ";"
-                          "const [rid] = await menu('new', {kind: 'MenuItem', options: {id: hostile, text: hostile},"
-                          " handler: channel(" + Json(name).dump() + ")});"
-                          "const [bar] = await menu('new', {kind: 'Menu', handler: channel('bar')});"
-                          "await menu('append', {rid: bar, kind: 'Menu', items: [[rid, 'MenuItem']]});"
-                          "await menu('set_as_window_menu', {rid: bar});"
-                          "return await menu('text', {rid, kind: 'MenuItem'});");
+    auto created = run_js(
+        std::string(kChannelHelper) +
+        "const menu = (command, args) => window.__SHELL_INTERNALS__.invoke('plugin:menu|' + command, args);"
+        "const hostile = " +
+        hostile.dump() +
+        ";"
+        "const [rid] = await menu('new', {kind: 'MenuItem', options: {id: hostile, text: hostile},"
+        " handler: channel(" +
+        Json(name).dump() +
+        ")});"
+        "const [bar] = await menu('new', {kind: 'Menu', handler: channel('bar')});"
+        "await menu('append', {rid: bar, kind: 'Menu', items: [[rid, 'MenuItem']]});"
+        "await menu('set_as_window_menu', {rid: bar});"
+        "return await menu('text', {rid, kind: 'MenuItem'});");
     ASSERT_TRUE(created.ok) << text << ": " << created.error;
     EXPECT_EQ(created.value, hostile);
 
@@ -100,9 +109,10 @@ TEST_F(ScriptInjection, LabelsReachTheMetadataAsData) {
   unusual.label = "ünï/cødé:label-1_x";
   ASSERT_TRUE(app().create_window(unusual));
   ASSERT_TRUE(wait_for_load(unusual.label));
-  auto metadata = run_js("const metadata = window.__SHELL_INTERNALS__.metadata;"
-                         "return [metadata.currentWindow.label, metadata.currentWebview.label];",
-                         unusual.label);
+  auto metadata = run_js(
+      "const metadata = window.__SHELL_INTERNALS__.metadata;"
+      "return [metadata.currentWindow.label, metadata.currentWebview.label];",
+      unusual.label);
   EXPECT_EQ(metadata.value, Json::array({unusual.label, unusual.label})) << metadata.error;
   app().window(unusual.label)->destroy();
   expect_legitimate_page_served();

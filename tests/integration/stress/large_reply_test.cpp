@@ -14,7 +14,8 @@ constexpr std::size_t kBytes = std::size_t{kSide} * kSide * 4;  // 256 MiB
 // block changes the checksum.
 ImageData large_image() {
   ImageData image{Bytes(kBytes), kSide, kSide};
-  for (std::size_t i = 0; i < kBytes; ++i) image.rgba[i] = static_cast<std::uint8_t>((i * 7 + (i >> 10)) & 0xff);
+  for (std::size_t i = 0; i < kBytes; ++i)
+    image.rgba[i] = static_cast<std::uint8_t>((i * 7 + (i >> 10)) & 0xff);
   return image;
 }
 
@@ -22,7 +23,8 @@ ImageData large_image() {
 std::uint32_t checksum(const Bytes& bytes) {
   std::uint32_t hash = 0;
   for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
-    std::uint32_t word = bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) | (std::uint32_t{bytes[i + 3]} << 24);
+    std::uint32_t word =
+        bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) | (std::uint32_t{bytes[i + 3]} << 24);
     hash = hash * 31 + word;
   }
   return hash;

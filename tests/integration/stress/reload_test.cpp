@@ -79,7 +79,8 @@ std::string pending_calls(ResourceId image) {
          "});"
          "for (let i = 0; i < 10; i++) internals.invoke('plugin:event|listen', {event: 'stress:reload',"
          " target: {kind: 'Any'}, handler: internals.transformCallback(() => {})});"
-         "for (let i = 0; i < 10; i++) internals.invoke('plugin:event|emit', {event: 'stress:reload', payload: i});"
+         "for (let i = 0; i < 10; i++) internals.invoke('plugin:event|emit', {event: 'stress:reload', "
+         "payload: i});"
          "for (let i = 0; i < 10; i++) internals.invoke('plugin:window|inner_size');"
          "return null;";
 }
@@ -89,7 +90,8 @@ TEST_F(Reloads, FiftyReloadsWithCallsAndTransfersPendingLeaveNothingQueuedOnceTh
   auto webview = app().webview("main");
   auto* view = WEBKIT_WEB_VIEW(webview->native_handle());
   int finished = 0;
-  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                      if (event == WEBKIT_LOAD_FINISHED) ++*static_cast<int*>(data);
                    }),
                    &finished);

@@ -31,10 +31,11 @@ class StressTest : public ShellTest {
   // Runs `body` (the body of an async function) in the page without waiting for it; the value
   // it returns or throws is kept in the page for finish_job().
   void start_job(std::string_view body) {
-    auto started = run_js("window.__job = undefined; (async () => { " + std::string(body) +
-                          " })().then((value) => { window.__job = {ok: true, value: value === undefined ? null "
-                          ": value}; }, (error) => { window.__job = {ok: false, error: String(error)}; });"
-                          "return null;");
+    auto started =
+        run_js("window.__job = undefined; (async () => { " + std::string(body) +
+               " })().then((value) => { window.__job = {ok: true, value: value === undefined ? null "
+               ": value}; }, (error) => { window.__job = {ok: false, error: String(error)}; });"
+               "return null;");
     ASSERT_TRUE(started.ok) << started.error;
   }
 
@@ -47,8 +48,10 @@ class StressTest : public ShellTest {
       if (!job.ok) return job;
       if (!job.value.is_null()) {
         outcome.ok = job.value.value("ok", false);
-        if (outcome.ok) outcome.value = job.value["value"];
-        else outcome.error = job.value["error"];
+        if (outcome.ok)
+          outcome.value = job.value["value"];
+        else
+          outcome.error = job.value["error"];
         return outcome;
       }
       pump_for(std::chrono::milliseconds(50));
