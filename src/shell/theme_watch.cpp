@@ -33,9 +33,14 @@ struct DesktopTheme {
 };
 DesktopTheme g_desktop;
 
+// Writing the setting reloads the whole toolkit theme even when the value stays the same (about
+// 20 ms on the way to the first paint), so an unchanged value is not written.
 void set_prefer_dark(Theme theme) {
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", theme == Theme::Dark,
-               nullptr);
+  GtkSettings* settings = gtk_settings_get_default();
+  gboolean dark = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+  if (static_cast<bool>(dark) == (theme == Theme::Dark)) return;
+  g_object_set(settings, "gtk-application-prefer-dark-theme", theme == Theme::Dark, nullptr);
 }
 
 // The theme that a SettingChanged signal announces, when it is the colour scheme's.
