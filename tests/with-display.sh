@@ -23,4 +23,4 @@ if [[ "${WM:-}" == "openbox" ]]; then
   openbox --sm-disable >/dev/null 2>&1 &
   sleep 0.3
 fi
-dbus-run-session -- "$@"
+dbus-run-session --config-file="$(dirname "$0")/session-bus.conf" -- "$@"
