@@ -108,8 +108,14 @@ constexpr std::string_view kMalformedLoop = R"(
   for (const value of [undefined, null, 12, {}, [], () => 1]) {
     try { window.ipc.postMessage(value); posted++; } catch (error) { threw++; }
   }
-  await new Promise((resolve) => setTimeout(resolve, 1500));
-  return {posted, threw, errors: window.__console.filter((entry) => entry.level === 'error').length,
+  // Until the console stops growing: a slow (instrumented) build takes longer to answer them all.
+  const errorCount = () => window.__console.filter((entry) => entry.level === 'error').length;
+  const started = performance.now();
+  for (let last = -1; errorCount() !== last && performance.now() - started < 12000;) {
+    last = errorCount();
+    await new Promise((resolve) => setTimeout(resolve, 700));
+  }
+  return {posted, threw, errors: errorCount(),
           others: window.__console.filter((entry) => !entry.text.startsWith('JSON error: ')).map((entry) => entry.text)};
 )";
 
