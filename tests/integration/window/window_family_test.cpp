@@ -233,8 +233,8 @@ TEST_F(WindowFamily, GetterRacingACloseAnswersTheRuntimeError) {
                         }));
   ASSERT_TRUE(plugin.handle(invocation));
   // The main thread is held while the worker finds the window and queues its read; the window is
-  // destroyed before the loop runs that read.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // destroyed before the loop runs that read. Generous, so a loaded machine's workers get there.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   app().window("main")->destroy();
   ASSERT_TRUE(wait_until([&] {
     std::lock_guard lock(mutex);
