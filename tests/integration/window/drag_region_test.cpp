@@ -1,7 +1,7 @@
 // The drag-region page script in the real web view: which presses it takes, and what they do.
 #include <gtk/gtk.h>
 
-#include "harness.h"
+#include "window/window_test.h"
 #include "shell/window.h"
 
 namespace veltrane::testing {
@@ -24,10 +24,8 @@ constexpr const char* kPage = R"html(<!doctype html>
   };
 </script>)html";
 
-class DragRegion : public ShellTest {
+class DragRegion : public WindowTest {
  protected:
-  GtkWindow* native() { return static_cast<GtkWindow*>(app().window("main")->native_handle()); }
-
   void settle() {
     ASSERT_TRUE(wait_until([&] {
       GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(native()));

@@ -1,30 +1,14 @@
 // Under a device scale of 2 (GDK_SCALE=2) the families answer in device pixels.
 #include <gtk/gtk.h>
 
-#include "harness.h"
+#include "window/window_test.h"
 #include "shell/webview.h"
 #include "shell/window.h"
 
 namespace veltrane::testing {
 namespace {
 
-class HiDpi : public ShellTest {
- protected:
-  GtkWindow* native() { return static_cast<GtkWindow*>(app().window("main")->native_handle()); }
-
-  Json call(std::string_view command, const Json& args = Json::object()) {
-    auto result = invoke(command, args);
-    EXPECT_TRUE(result.ok) << command << ": " << result.error;
-    return result.value;
-  }
-};
-
-Json point(int x, int y) {
-  return Json{{"x", x}, {"y", y}};
-}
-Json extent(int width, int height) {
-  return Json{{"width", width}, {"height", height}};
-}
+using HiDpi = WindowTest;
 
 TEST_F(HiDpi, GeometryIsDoubled) {
   start();

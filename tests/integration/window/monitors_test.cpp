@@ -5,20 +5,13 @@
 
 #include <gtk/gtk.h>
 
-#include "harness.h"
+#include "window/window_test.h"
 #include "shell/window.h"
 
 namespace veltrane::testing {
 namespace {
 
-class Monitors : public ShellTest {
- protected:
-  Json call(std::string_view command, const Json& args = Json::object()) {
-    auto result = invoke(command, args);
-    EXPECT_TRUE(result.ok) << command << ": " << result.error;
-    return result.value;
-  }
-};
+using Monitors = WindowTest;
 
 TEST_F(Monitors, PointsAreLookedUpInsideTheMonitorOnly) {
   ASSERT_EQ(std::system("xrandr --setmonitor right 1280/338x1024/270+1280+0 screen"), 0);

@@ -9,22 +9,15 @@
 
 #include "bridge/invocation.h"
 #include "commands/window/window_plugin.h"
-#include "harness.h"
+#include "window/window_test.h"
 #include "shell/webview.h"
 #include "shell/window.h"
 
 namespace veltrane::testing {
 namespace {
 
-class WindowFamily : public ShellTest {
+class WindowFamily : public WindowTest {
  protected:
-  GtkWindow* native() { return static_cast<GtkWindow*>(app().window("main")->native_handle()); }
-
-  Json call(std::string_view command, const Json& args = Json::object()) {
-    auto result = invoke(command, args);
-    EXPECT_TRUE(result.ok) << command << ": " << result.error;
-    return result.value;
-  }
 
   std::string error_of(std::string_view command, const Json& args = Json::object()) {
     auto result = invoke(command, args);
@@ -48,12 +41,6 @@ class WindowFamily : public ShellTest {
   bool maximized() { return gtk_window_is_maximized(native()); }
 };
 
-Json point(int x, int y) {
-  return Json{{"x", x}, {"y", y}};
-}
-Json extent(int width, int height) {
-  return Json{{"width", width}, {"height", height}};
-}
 
 TEST_F(WindowFamily, GettersReportTheNativeWindow) {
   start();
