@@ -4,6 +4,7 @@
 #include "bridge/json_text.h"
 #include "bridge/value_script.h"
 #include "fuzz_check.h"
+#include "script_literal.h"
 
 using namespace veltrane;
 using namespace veltrane::fuzz;
@@ -13,37 +14,6 @@ namespace {
 constexpr std::string_view kParseOpen = "JSON.parse('";
 constexpr std::string_view kParseClose = "')";
 
-// The text a single-quoted script literal stands for, or nullopt when the literal is not one the
-// page could read back: an escape other than the four written, a bare quote or a raw line break.
-std::optional<std::string> unescape_single_quoted(std::string_view literal) {
-  std::string text;
-  for (std::size_t i = 0; i < literal.size(); ++i) {
-    char c = literal[i];
-    if (c == '\'' || c == '\n' || c == '\r') return std::nullopt;
-    if (c != '\\') {
-      text += c;
-      continue;
-    }
-    if (++i == literal.size()) return std::nullopt;
-    switch (literal[i]) {
-      case '\\':
-        text += '\\';
-        break;
-      case '\'':
-        text += '\'';
-        break;
-      case 'n':
-        text += '\n';
-        break;
-      case 'r':
-        text += '\r';
-        break;
-      default:
-        return std::nullopt;
-    }
-  }
-  return text;
-}
 
 void check_script(std::string_view json_text) {
   auto script = value_script(json_text);
@@ -65,7 +35,7 @@ void check_script(std::string_view json_text) {
   check(script->ends_with(kParseClose), "the parse form closes its call");
   auto inner = std::string_view(*script).substr(kParseOpen.size(),
                                                 script->size() - kParseOpen.size() - kParseClose.size());
-  auto unescaped = unescape_single_quoted(inner);
+  auto unescaped = veltrane::testing::unescape_single_quoted(inner);
   check(unescaped.has_value(), "the parse form's literal is well formed");
   check(*unescaped == json_text, "the parse form's literal holds the original text");
 }

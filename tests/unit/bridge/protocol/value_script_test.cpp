@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "script_literal.h"
+
 #include <optional>
 
 namespace veltrane {
@@ -15,33 +17,7 @@ constexpr std::string_view kClose = "')";
 std::optional<std::string> unescape_parse_form(std::string_view script) {
   if (!script.starts_with(kOpen) || !script.ends_with(kClose)) return std::nullopt;
   std::string_view literal = script.substr(kOpen.size(), script.size() - kOpen.size() - kClose.size());
-  std::string text;
-  for (std::size_t i = 0; i < literal.size(); ++i) {
-    char c = literal[i];
-    if (c == '\'' || c == '\n' || c == '\r') return std::nullopt;
-    if (c != '\\') {
-      text += c;
-      continue;
-    }
-    if (++i == literal.size()) return std::nullopt;
-    switch (literal[i]) {
-      case '\\':
-        text += '\\';
-        break;
-      case '\'':
-        text += '\'';
-        break;
-      case 'n':
-        text += '\n';
-        break;
-      case 'r':
-        text += '\r';
-        break;
-      default:
-        return std::nullopt;
-    }
-  }
-  return text;
+  return testing::unescape_single_quoted(literal);
 }
 
 // `["xxx..."]` of exactly `size` bytes.
