@@ -9,6 +9,7 @@
 
 #include "settings/content_address.h"
 #include "shell/main_thread.h"
+#include "shell/termination_signals.h"
 #include "shell/theme_watch.h"
 #include "shell/toolkit_objects.h"
 #include "shell/web_context.h"
@@ -51,7 +52,8 @@ Result<void> Application::init_toolkit() {
 Result<std::unique_ptr<Application>> Application::Builder::build(ApplicationContext context) {
   if (auto toolkit = init_toolkit(); !toolkit) return toolkit.take_error();
   main_thread::adopt_current();
-  std::unique_ptr<Application> app(new Application(std::move(context), m_invoke_key, std::move(m_setup)));
+  std::unique_ptr<Application> app(
+      new Application(std::move(context), m_invoke_key, std::move(m_setup), m_recovery_timing));
   g_current = app.get();
   if (m_hooks_factory) app->m_hooks = m_hooks_factory(*app);
   if (!app->m_hooks) return fail("no bridge was installed");
@@ -59,10 +61,12 @@ Result<std::unique_ptr<Application>> Application::Builder::build(ApplicationCont
   return app;
 }
 
-Application::Application(ApplicationContext context, std::string invoke_key, SetupHook setup)
+Application::Application(ApplicationContext context, std::string invoke_key, SetupHook setup,
+                         RecoveryTiming timing)
     : m_context(std::move(context)),
       m_invoke_key(std::move(invoke_key)),
       m_setup(std::move(setup)),
+      m_recovery_timing(timing),
       m_store(std::make_unique<Store>()) {}
 
 Application::~Application() {
@@ -72,7 +76,9 @@ Application::~Application() {
   g_current = nullptr;
 }
 
-Application* Application::current() { return g_current.load(); }
+Application* Application::current() {
+  return g_current.load();
+}
 
 Result<void> Application::start() {
   for (const auto& definition : m_context.settings.app.windows) {
@@ -87,6 +93,12 @@ int Application::run(EventCallback callback) {
   if (!g_main_context_acquire(nullptr)) std::exit(1);
   main_thread::adopt_current();
   m_loop = g_main_loop_new(nullptr, FALSE);
+  // Ended from outside: every window goes as if closed, which ends the loop with status 0.
+  TerminationSignals signals([this] {
+    auto open = windows();
+    if (open.empty()) exit(0);
+    for (auto& window : open) window->destroy();
+  });
   main_thread::post([this, &callback] {
     if (auto started = start(); !started) {
       std::fprintf(stderr, "Failed to setup app: %s\n", started.error().message.c_str());
@@ -103,7 +115,8 @@ int Application::run(EventCallback callback) {
 Result<std::shared_ptr<Window>> Application::create_window(const WindowDefinition& definition) {
   main_thread::assert_current();
   if (!is_label_text(definition.label)) return fail(std::string(kInvalidLabelMessage));
-  if (window(definition.label)) return fail(fmt::format("a window with label `{}` already exists", definition.label));
+  if (window(definition.label))
+    return fail(fmt::format("a window with label `{}` already exists", definition.label));
   if (webview(definition.label))
     return fail(fmt::format("a webview with label `{}` already exists", definition.label));
   auto address = resolve_content_address(definition.url, m_context.settings.build);

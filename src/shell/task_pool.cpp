@@ -58,6 +58,8 @@ Pool& pool() {
 
 }  // namespace
 
-void spawn(std::function<void()> task) { pool().push(std::move(task)); }
+void spawn(std::function<void()> task) {
+  pool().push(std::move(task));
+}
 
 }  // namespace veltrane::task_pool

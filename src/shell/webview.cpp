@@ -1,8 +1,10 @@
 #include "shell/webview.h"
 
 #include "shell/application.h"
+#include "shell/load_recovery.h"
 #include "shell/main_thread.h"
 #include "shell/mouse_buttons.h"
+#include "shell/recovery_page.h"
 #include "shell/toolkit_objects.h"
 #include "shell/web_context.h"
 #include "shell/webkit_compat.h"
@@ -24,9 +26,12 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
 
 void add_script(WebKitUserContentManager* manager, std::string_view source) {
   std::string text(source);
+  // The shell's own page gets none of them: it has no command access.
+  std::string recovery_pattern(kRecoveryPattern);
+  const char* blocked[] = {recovery_pattern.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, blocked);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }
@@ -49,15 +54,25 @@ void apply_settings(WebKitWebView* view, const WindowDefinition& definition) {
 Webview::Webview(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Webview::~Webview() = default;
 
-const std::string& Webview::label() const { return m_impl->label; }
+const std::string& Webview::label() const {
+  return m_impl->label;
+}
 
-std::shared_ptr<Window> Webview::window() const { return m_impl->window.lock(); }
+std::shared_ptr<Window> Webview::window() const {
+  return m_impl->window.lock();
+}
 
-ResourceStore& Webview::resources() { return m_impl->resources; }
+ResourceStore& Webview::resources() {
+  return m_impl->resources;
+}
 
-bool Webview::alive() const { return m_impl->alive.load(); }
+bool Webview::alive() const {
+  return m_impl->alive.load();
+}
 
-void* Webview::native_handle() const { return m_impl->view; }
+void* Webview::native_handle() const {
+  return m_impl->view;
+}
 
 void Webview::evaluate_script(std::string script) {
   main_thread::post([weak = weak_from_this(), script = std::move(script)] {
@@ -96,9 +111,9 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
   for (const auto& script : app.hooks().page_scripts(*webview)) add_script(manager, script);
   webkit_user_content_manager_register_script_message_handler(manager, "ipc");
   auto* weak = new std::weak_ptr<Webview>(webview);
-  g_signal_connect_data(manager, "script-message-received::ipc", G_CALLBACK(on_script_message), weak,
-                        [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Webview>*>(data); },
-                        GConnectFlags{});
+  g_signal_connect_data(
+      manager, "script-message-received::ipc", G_CALLBACK(on_script_message), weak,
+      [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Webview>*>(data); }, GConnectFlags{});
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shared_web_context(),
                                             "user-content-manager", manager, "is-controlled-by-automation",
@@ -108,6 +123,7 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
                          [](gpointer data) { delete static_cast<std::weak_ptr<Webview>*>(data); });
   apply_settings(view, definition);
   handle_mouse_buttons(view);
+  watch_load_recovery(app, view);
   webview->impl().view = view;
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto webview = static_cast<std::weak_ptr<Webview>*>(data)->lock();
