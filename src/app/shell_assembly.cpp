@@ -1,14 +1,14 @@
 #include "app/shell_assembly.h"
 
 // family includes
+#include "commands/menu/menu_plugin.h"
+#include "commands/window/webview_plugin.h"
+#include "commands/window/window_plugin.h"
 #include "bridge/app_plugin.h"
 #include "bridge/event_plugin.h"
 #include "bridge/image_plugin.h"
 #include "bridge/path_plugin.h"
 #include "bridge/resources_plugin.h"
-#include "commands/menu/menu_plugin.h"
-#include "commands/window/webview_plugin.h"
-#include "commands/window/window_plugin.h"
 
 namespace veltrane {
 
@@ -27,9 +27,8 @@ std::vector<std::unique_ptr<Plugin>> builtin_plugins([[maybe_unused]] const Brid
 }
 
 void install_bridge(Application::Builder& builder) {
-  builder.set_hooks_factory([](Application& app) -> std::unique_ptr<ShellHooks> {
-    return std::make_unique<Bridge>(app, builtin_plugins);
-  });
+  builder.set_hooks_factory(
+      [](Application& app) -> std::unique_ptr<ShellHooks> { return std::make_unique<Bridge>(app, builtin_plugins); });
 }
 
 }  // namespace veltrane

@@ -76,9 +76,7 @@ Application::~Application() {
   g_current = nullptr;
 }
 
-Application* Application::current() {
-  return g_current.load();
-}
+Application* Application::current() { return g_current.load(); }
 
 Result<void> Application::start() {
   for (const auto& definition : m_context.settings.app.windows) {
@@ -115,8 +113,7 @@ int Application::run(EventCallback callback) {
 Result<std::shared_ptr<Window>> Application::create_window(const WindowDefinition& definition) {
   main_thread::assert_current();
   if (!is_label_text(definition.label)) return fail(std::string(kInvalidLabelMessage));
-  if (window(definition.label))
-    return fail(fmt::format("a window with label `{}` already exists", definition.label));
+  if (window(definition.label)) return fail(fmt::format("a window with label `{}` already exists", definition.label));
   if (webview(definition.label))
     return fail(fmt::format("a webview with label `{}` already exists", definition.label));
   auto address = resolve_content_address(definition.url, m_context.settings.build);

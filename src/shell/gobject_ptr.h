@@ -73,8 +73,7 @@ class SignalConnection {
 
 // Connects a signal; the handler is disconnected when the returned handle is dropped.
 template <typename Callback>
-[[nodiscard]] SignalConnection connect(gpointer instance, const char* signal, Callback callback,
-                                       gpointer data) {
+[[nodiscard]] SignalConnection connect(gpointer instance, const char* signal, Callback callback, gpointer data) {
   return SignalConnection(instance, g_signal_connect(instance, signal, G_CALLBACK(callback), data));
 }
 

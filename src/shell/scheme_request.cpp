@@ -4,24 +4,12 @@
 
 namespace veltrane {
 
-const std::string& SchemeRequest::method() const {
-  return m_impl->method;
-}
-const std::string& SchemeRequest::uri() const {
-  return m_impl->uri;
-}
-const std::string& SchemeRequest::path() const {
-  return m_impl->path;
-}
-const HeaderList& SchemeRequest::headers() const {
-  return m_impl->headers;
-}
-Bytes& SchemeRequest::body() {
-  return m_impl->body;
-}
-const std::string& SchemeRequest::webview_label() const {
-  return m_impl->webview_label;
-}
+const std::string& SchemeRequest::method() const { return m_impl->method; }
+const std::string& SchemeRequest::uri() const { return m_impl->uri; }
+const std::string& SchemeRequest::path() const { return m_impl->path; }
+const HeaderList& SchemeRequest::headers() const { return m_impl->headers; }
+Bytes& SchemeRequest::body() { return m_impl->body; }
+const std::string& SchemeRequest::webview_label() const { return m_impl->webview_label; }
 
 namespace {
 
@@ -29,8 +17,8 @@ void finish(const std::shared_ptr<SchemeRequest::Impl>& impl, int status, Header
   GObjectPtr<WebKitURISchemeRequest> request(impl->request.release());
   if (!request) return;
   auto* owned = new Bytes(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer data) { delete static_cast<Bytes*>(data); }, owned);
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer data) { delete static_cast<Bytes*>(data); }, owned);
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   gint64 length = static_cast<gint64>(g_bytes_get_size(bytes));
   g_bytes_unref(bytes);

@@ -58,8 +58,6 @@ Pool& pool() {
 
 }  // namespace
 
-void spawn(std::function<void()> task) {
-  pool().push(std::move(task));
-}
+void spawn(std::function<void()> task) { pool().push(std::move(task)); }
 
 }  // namespace veltrane::task_pool

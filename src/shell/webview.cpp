@@ -54,25 +54,15 @@ void apply_settings(WebKitWebView* view, const WindowDefinition& definition) {
 Webview::Webview(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Webview::~Webview() = default;
 
-const std::string& Webview::label() const {
-  return m_impl->label;
-}
+const std::string& Webview::label() const { return m_impl->label; }
 
-std::shared_ptr<Window> Webview::window() const {
-  return m_impl->window.lock();
-}
+std::shared_ptr<Window> Webview::window() const { return m_impl->window.lock(); }
 
-ResourceStore& Webview::resources() {
-  return m_impl->resources;
-}
+ResourceStore& Webview::resources() { return m_impl->resources; }
 
-bool Webview::alive() const {
-  return m_impl->alive.load();
-}
+bool Webview::alive() const { return m_impl->alive.load(); }
 
-void* Webview::native_handle() const {
-  return m_impl->view;
-}
+void* Webview::native_handle() const { return m_impl->view; }
 
 void Webview::evaluate_script(std::string script) {
   main_thread::post([weak = weak_from_this(), script = std::move(script)] {
@@ -111,9 +101,9 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
   for (const auto& script : app.hooks().page_scripts(*webview)) add_script(manager, script);
   webkit_user_content_manager_register_script_message_handler(manager, "ipc");
   auto* weak = new std::weak_ptr<Webview>(webview);
-  g_signal_connect_data(
-      manager, "script-message-received::ipc", G_CALLBACK(on_script_message), weak,
-      [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Webview>*>(data); }, GConnectFlags{});
+  g_signal_connect_data(manager, "script-message-received::ipc", G_CALLBACK(on_script_message), weak,
+                        [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Webview>*>(data); },
+                        GConnectFlags{});
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shared_web_context(),
                                             "user-content-manager", manager, "is-controlled-by-automation",

@@ -10,30 +10,20 @@ namespace veltrane {
 Window::Window(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Window::~Window() = default;
 
-const std::string& Window::label() const {
-  return m_impl->label;
-}
+const std::string& Window::label() const { return m_impl->label; }
 
 std::vector<std::shared_ptr<Webview>> Window::webviews() const {
   std::lock_guard lock(m_impl->webviews_mutex);
   return m_impl->webviews;
 }
 
-ResourceStore& Window::resources() {
-  return m_impl->resources;
-}
+ResourceStore& Window::resources() { return m_impl->resources; }
 
-bool Window::alive() const {
-  return m_impl->alive.load();
-}
+bool Window::alive() const { return m_impl->alive.load(); }
 
-void* Window::native_handle() const {
-  return m_impl->window;
-}
+void* Window::native_handle() const { return m_impl->window; }
 
-void* Window::content_box() const {
-  return m_impl->box;
-}
+void* Window::content_box() const { return m_impl->box; }
 
 int window_scale(const Window::Impl& window) {
   return window.window ? std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window.window))) : 1;

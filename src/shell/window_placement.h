@@ -23,7 +23,7 @@ struct LogicalPoint {
 
 // Centres a window of logical `size` in the monitor's logical `work_area`: the arithmetic runs
 // on physical pixels with integer halving, and the result is logical again.
-LogicalPoint centred_position(double width, double height, const SizeLimits& limits,
-                              const LogicalRect& work_area, int scale_factor);
+LogicalPoint centred_position(double width, double height, const SizeLimits& limits, const LogicalRect& work_area,
+                              int scale_factor);
 
 }  // namespace veltrane
