@@ -73,6 +73,7 @@ int run() {
   auto builder = Application::Builder::create();
   if (!builder) fatal("error while building shell application: " + builder.error().message);
   builder->set_setup([](Application&) { return Result<void>{}; });
+  builder->set_recovery_timing(compiled_recovery_timing());
   install_bridge(*builder);
 
   ApplicationContext context = assemble_on_worker();

@@ -9,6 +9,7 @@
 
 #include "settings/content_address.h"
 #include "shell/main_thread.h"
+#include "shell/termination_signals.h"
 #include "shell/theme_watch.h"
 #include "shell/toolkit_objects.h"
 #include "shell/web_context.h"
@@ -51,7 +52,8 @@ Result<void> Application::init_toolkit() {
 Result<std::unique_ptr<Application>> Application::Builder::build(ApplicationContext context) {
   if (auto toolkit = init_toolkit(); !toolkit) return toolkit.take_error();
   main_thread::adopt_current();
-  std::unique_ptr<Application> app(new Application(std::move(context), m_invoke_key, std::move(m_setup)));
+  std::unique_ptr<Application> app(
+      new Application(std::move(context), m_invoke_key, std::move(m_setup), m_recovery_timing));
   g_current = app.get();
   if (m_hooks_factory) app->m_hooks = m_hooks_factory(*app);
   if (!app->m_hooks) return fail("no bridge was installed");
@@ -59,10 +61,12 @@ Result<std::unique_ptr<Application>> Application::Builder::build(ApplicationCont
   return app;
 }
 
-Application::Application(ApplicationContext context, std::string invoke_key, SetupHook setup)
+Application::Application(ApplicationContext context, std::string invoke_key, SetupHook setup,
+                         RecoveryTiming timing)
     : m_context(std::move(context)),
       m_invoke_key(std::move(invoke_key)),
       m_setup(std::move(setup)),
+      m_recovery_timing(timing),
       m_store(std::make_unique<Store>()) {}
 
 Application::~Application() {
@@ -87,6 +91,12 @@ int Application::run(EventCallback callback) {
   if (!g_main_context_acquire(nullptr)) std::exit(1);
   main_thread::adopt_current();
   m_loop = g_main_loop_new(nullptr, FALSE);
+  // Ended from outside: every window goes as if closed, which ends the loop with status 0.
+  TerminationSignals signals([this] {
+    auto open = windows();
+    if (open.empty()) exit(0);
+    for (auto& window : open) window->destroy();
+  });
   main_thread::post([this, &callback] {
     if (auto started = start(); !started) {
       std::fprintf(stderr, "Failed to setup app: %s\n", started.error().message.c_str());

@@ -8,6 +8,7 @@
 
 #include "settings/window_definition.h"
 #include "shell/application_context.h"
+#include "shell/recovery_timing.h"
 #include "shell/shell_hooks.h"
 #include "support/resource_store.h"
 #include "support/result.h"
@@ -36,6 +37,7 @@ class Application {
     // Makes the bridge once the toolkit is up; it receives every page request.
     void set_hooks_factory(HooksFactory factory) { m_hooks_factory = std::move(factory); }
     const std::string& invoke_key() const { return m_invoke_key; }
+    void set_recovery_timing(RecoveryTiming timing) { m_recovery_timing = timing; }
 
     // Builds on the calling thread, which becomes the main thread; initialises the toolkit
     // first unless init_toolkit() already did.
@@ -46,6 +48,7 @@ class Application {
     std::string m_invoke_key;
     SetupHook m_setup;
     HooksFactory m_hooks_factory;
+    RecoveryTiming m_recovery_timing;
   };
 
   ~Application();
@@ -70,6 +73,7 @@ class Application {
   const std::string& invoke_key() const { return m_invoke_key; }
   ResourceStore& resources() { return m_resources; }
   ShellHooks& hooks() { return *m_hooks; }
+  const RecoveryTiming& recovery_timing() const { return m_recovery_timing; }
 
   // Ends the loop with `status`; the exit event reaches the callback.
   void exit(int status);
@@ -83,11 +87,12 @@ class Application {
   void forget_window(const std::string& label);
 
  private:
-  Application(ApplicationContext context, std::string invoke_key, SetupHook setup);
+  Application(ApplicationContext context, std::string invoke_key, SetupHook setup, RecoveryTiming timing);
 
   ApplicationContext m_context;
   std::string m_invoke_key;
   SetupHook m_setup;
+  RecoveryTiming m_recovery_timing;
   std::unique_ptr<ShellHooks> m_hooks;
   ResourceStore m_resources;
   struct Store;

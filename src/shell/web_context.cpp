@@ -8,6 +8,8 @@
 #include "settings/shell_scheme.h"
 #include "shell/application.h"
 #include "shell/automation.h"
+#include "shell/persistent_cookies.h"
+#include "shell/recovery_page.h"
 #include "shell/scheme_request_impl.h"
 
 namespace veltrane {
@@ -50,6 +52,13 @@ void on_shell_scheme(WebKitURISchemeRequest* request, gpointer) {
   wrapped.respond(answer.status, std::move(headers), std::move(answer.body));
 }
 
+// The shell's own page is loaded as text by the shell itself; nothing is ever fetched from its
+// scheme, whoever asks.
+void on_recovery_scheme(WebKitURISchemeRequest* request, gpointer) {
+  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found"));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
 }  // namespace
 
 WebKitWebContext* shared_web_context() {
@@ -66,6 +75,11 @@ WebKitWebContext* shared_web_context() {
       webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
       webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
     }
+    std::string recovery(kRecoveryScheme);
+    webkit_web_context_register_uri_scheme(ctx, recovery.c_str(), on_recovery_scheme, nullptr, nullptr);
+    // No other page may show, frame or link to the shell's own page.
+    webkit_security_manager_register_uri_scheme_as_display_isolated(security, recovery.c_str());
+    keep_cookies_persistently(ctx);
     return ctx;
   }();
   return context;

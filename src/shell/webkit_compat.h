@@ -20,4 +20,12 @@ inline std::string script_message_text(WebKitJavascriptResult* result) {
   return out;
 }
 
+// Where the engine keeps local storage for this program (the 4.1 API only answers through a
+// deprecated call); null if it does not say.
+inline const char* local_storage_directory(WebKitWebsiteDataManager* manager) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  return webkit_website_data_manager_get_local_storage_directory(manager);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 }  // namespace veltrane::compat

@@ -1,8 +1,10 @@
 #include "shell/webview.h"
 
 #include "shell/application.h"
+#include "shell/load_recovery.h"
 #include "shell/main_thread.h"
 #include "shell/mouse_buttons.h"
+#include "shell/recovery_page.h"
 #include "shell/toolkit_objects.h"
 #include "shell/web_context.h"
 #include "shell/webkit_compat.h"
@@ -24,9 +26,12 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
 
 void add_script(WebKitUserContentManager* manager, std::string_view source) {
   std::string text(source);
+  // The shell's own page gets none of them: it has no command access.
+  std::string recovery_pattern(kRecoveryPattern);
+  const char* blocked[] = {recovery_pattern.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, blocked);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }
@@ -108,6 +113,7 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
                          [](gpointer data) { delete static_cast<std::weak_ptr<Webview>*>(data); });
   apply_settings(view, definition);
   handle_mouse_buttons(view);
+  watch_load_recovery(app, view);
   webview->impl().view = view;
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto webview = static_cast<std::weak_ptr<Webview>*>(data)->lock();

@@ -73,6 +73,9 @@ class ShellTest : public ::testing::Test {
   JsResult invoke(std::string_view command, const Json& args = Json::object(),
                   const std::string& webview_label = "main");
 
+  // Takes over an application that the test built itself.
+  void adopt(std::unique_ptr<Application> app) { m_app = std::move(app); }
+
   Application& app() { return *m_app; }
   PageServer& server() { return m_server; }
 

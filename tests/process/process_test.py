@@ -1,8 +1,11 @@
-"""The shipped program as a subprocess: statuses, texts, threads and its real window."""
+"""The shipped program as a subprocess: statuses, texts, threads, its real window, and how it
+comes through an unreachable app, a killed web process, ending signals and restarts."""
 
 import http.server
 import os
 import re
+import signal
+import socket
 import subprocess
 import tempfile
 import threading
@@ -33,6 +36,91 @@ def serve():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Page)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
+
+
+class Reporting(http.server.BaseHTTPRequestHandler):
+    """The hosted app: its page calls the bridge on load and reports the answer; cookies are kept
+    (one with an expiry, one for the session only) and every request's Cookie header recorded."""
+
+    PAGE = (b"<!doctype html><title>reporting</title><script>"
+            b"window.__SHELL_INTERNALS__.invoke('plugin:app|version')"
+            b".then(v => fetch('/report?version=' + v), e => fetch('/report?error=' + encodeURIComponent(e)));"
+            b"</script>")
+
+    def do_GET(self):
+        server = self.server
+        with server.lock:
+            server.cookies.append(self.headers.get("Cookie", ""))
+            if self.path.startswith("/report"):
+                server.reports.append(self.path)
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(self.PAGE)))
+        if self.path == "/":
+            self.send_header("Set-Cookie", "login=kept; Max-Age=86400; Path=/")
+            self.send_header("Set-Cookie", "visit=session; Path=/")
+        self.end_headers()
+        self.wfile.write(self.PAGE)
+
+    def log_message(self, *args):
+        pass
+
+
+def serve_reporting():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Reporting)
+    server.lock = threading.Lock()
+    server.reports = []
+    server.cookies = []
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class Silent:
+    """Takes connections on the page's port and never answers; notes when the peer gives up."""
+
+    def __init__(self):
+        self.listener = socket.create_server(("127.0.0.1", PORT), reuse_port=False)
+        self.closed_by_peer = threading.Event()
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.hold, args=(connection,), daemon=True).start()
+
+    def hold(self, connection):
+        with connection:
+            while connection.recv(4096):
+                pass
+        self.closed_by_peer.set()
+
+    def close(self):
+        # A bare close leaves the socket listening while the accepting thread still waits in it.
+        try:
+            self.listener.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.listener.close()
+
+
+def web_processes(parent):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)
+                name = fields[0].split("(", 1)[1]
+                ppid = int(fields[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        if ppid == parent and name == "WebKitWebProces":
+            found.append(int(entry))
+    return found
 
 
 def wait_for(predicate, timeout=20.0):
@@ -106,6 +194,94 @@ class ProcessTest(unittest.TestCase):
         own_lines = [line for line in result.stderr.splitlines() if "Shell `Context`" in line]
         self.assertEqual(own_lines, ["the generated Shell `Context` panicked during creation"])
         self.assertNotIn("gtk", result.stderr)
+
+
+class RecoveryTest(unittest.TestCase):
+    """The real program through an unreachable app, a killed web process, signals and restarts."""
+
+    def setUp(self):
+        self.home = tempfile.TemporaryDirectory()
+        self.addCleanup(self.home.cleanup)
+
+    def start(self):
+        environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+        environment["HOME"] = self.home.name
+        process = subprocess.Popen([BIN], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        return process
+
+    def serve(self):
+        server = serve_reporting()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        return server
+
+    def reports(self, server):
+        with server.lock:
+            return list(server.reports)
+
+    def end(self, process, signal_number=signal.SIGTERM):
+        process.send_signal(signal_number)
+        self.assertEqual(process.wait(timeout=60), 0)
+
+    def test_started_with_nothing_listening_it_loads_the_app_once_it_answers(self):
+        process = self.start()
+        self.assertTrue(wait_for(window_geometry, timeout=60))
+        server = self.serve()
+        self.assertTrue(wait_for(lambda: self.reports(server), timeout=120))
+        self.assertEqual(self.reports(server)[0], "/report?version=2.3.0")
+        self.end(process)
+
+    def test_a_server_that_never_answers_is_given_up_and_retried(self):
+        silent = Silent()
+        self.addCleanup(silent.close)
+        process = self.start()
+        # The program's own time-out ends the hung load.
+        self.assertTrue(silent.closed_by_peer.wait(timeout=120))
+        silent.close()
+        server = self.serve()
+        self.assertTrue(wait_for(lambda: self.reports(server), timeout=120))
+        self.assertEqual(self.reports(server)[0], "/report?version=2.3.0")
+        self.end(process)
+
+    def test_a_killed_web_process_brings_the_app_back_with_working_calls(self):
+        server = self.serve()
+        process = self.start()
+        self.assertTrue(wait_for(lambda: self.reports(server), timeout=60))
+        pids = wait_for(lambda: web_processes(process.pid), timeout=60)
+        self.assertTrue(pids)
+        for pid in pids:
+            os.kill(pid, signal.SIGKILL)
+        self.assertTrue(wait_for(lambda: len(self.reports(server)) >= 2, timeout=120))
+        self.assertEqual(self.reports(server)[1], "/report?version=2.3.0")
+        self.assertIsNone(process.poll())
+        self.end(process)
+
+    def test_a_persistent_cookie_survives_sigterm_and_a_restart_and_a_session_cookie_does_not(self):
+        server = self.serve()
+        first = self.start()
+        self.assertTrue(wait_for(lambda: self.reports(server), timeout=60))
+        self.end(first)
+        with server.lock:
+            server.cookies.clear()
+        second = self.start()
+        self.assertTrue(wait_for(lambda: len(self.reports(server)) >= 2, timeout=60))
+        with server.lock:
+            first_request = server.cookies[0]
+        self.assertIn("login=kept", first_request)
+        self.assertNotIn("visit=session", first_request)
+        self.end(second)
+        for base in (".config", ".local/share", ".cache"):
+            self.assertFalse(os.path.exists(os.path.join(self.home.name, base, "com.veltrane.desktop")), base)
+
+    def test_each_ending_signal_gives_status_0(self):
+        server = self.serve()
+        for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=signal_number.name):
+                before = len(self.reports(server))
+                process = self.start()
+                self.assertTrue(wait_for(lambda: len(self.reports(server)) > before, timeout=60))
+                self.end(process, signal_number)
 
 
 if __name__ == "__main__":

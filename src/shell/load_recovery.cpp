@@ -1,0 +1,232 @@
+#include "shell/load_recovery.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <string>
+
+#include "shell/application.h"
+#include "shell/recovery_page.h"
+
+namespace veltrane {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kRecoveryKey = "veltrane-load-recovery";
+
+bool is_recovery_address(const char* uri) {
+  return uri && std::string_view(uri).starts_with(std::string(kRecoveryScheme) + ":");
+}
+
+bool is_web_address(const char* uri) {
+  return uri && (g_str_has_prefix(uri, "http://") || g_str_has_prefix(uri, "https://"));
+}
+
+guint milliseconds(std::chrono::milliseconds duration) {
+  return static_cast<guint>(std::clamp<std::chrono::milliseconds::rep>(duration.count(), 1, G_MAXUINT));
+}
+
+class LoadRecovery {
+ public:
+  LoadRecovery(const ApplicationContext& context, const RecoveryTiming& timing, WebKitWebView* view)
+      : m_context(context), m_timing(timing), m_view(view), m_next_retry(timing.first_retry) {
+    m_monitor = g_network_monitor_get_default();
+    m_network_handler = g_signal_connect(m_monitor, "network-changed", G_CALLBACK(on_network_changed), this);
+  }
+  ~LoadRecovery() { stop(); }
+
+  // The web view is going: nothing may touch it from here on.
+  void stop() {
+    m_view = nullptr;
+    cancel(m_load_timer);
+    cancel(m_retry_timer);
+    if (m_network_handler) g_signal_handler_disconnect(m_monitor, m_network_handler);
+    m_network_handler = 0;
+  }
+
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* self = static_cast<LoadRecovery*>(data);
+    if (!self->m_view) return;
+    const char* uri = webkit_web_view_get_uri(view);
+    switch (event) {
+      case WEBKIT_LOAD_STARTED:
+        cancel(self->m_load_timer);
+        if (is_web_address(uri)) {
+          self->m_loading = uri;
+          self->m_load_timer =
+              g_timeout_add(milliseconds(self->m_timing.load_timeout), on_load_timeout, self);
+        }
+        break;
+      case WEBKIT_LOAD_COMMITTED:
+        cancel(self->m_load_timer);
+        self->m_showing = is_recovery_address(uri);
+        if (self->m_showing) {
+          self->schedule_retry();
+        } else {
+          cancel(self->m_retry_timer);
+          self->m_next_retry = self->m_timing.first_retry;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                                 gpointer data) {
+    auto* self = static_cast<LoadRecovery*>(data);
+    if (!self->m_view) return FALSE;
+    cancel(self->m_load_timer);
+    // A load that was stopped or replaced, or one the engine turned down by policy (a download,
+    // a server failure already handled), is no failure to reach the app.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
+    if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
+        error->domain == WEBKIT_DOWNLOAD_ERROR)
+      return FALSE;
+    if (!is_web_address(uri)) return FALSE;
+    self->show(RecoveryReason::Unreachable, uri);
+    return TRUE;
+  }
+
+  // A certificate the engine does not trust: shown as unreachable, never with a way around it.
+  static gboolean on_tls_failed(WebKitWebView*, const char* uri, GTlsCertificate*, GTlsCertificateFlags,
+                                gpointer data) {
+    auto* self = static_cast<LoadRecovery*>(data);
+    if (!self->m_view) return FALSE;
+    cancel(self->m_load_timer);
+    self->show(RecoveryReason::Unreachable, uri ? uri : "");
+    return TRUE;
+  }
+
+  // A server failure on the main document counts as unreachable; its own error page is not shown.
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data) {
+    auto* self = static_cast<LoadRecovery*>(data);
+    if (!self->m_view || type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return FALSE;
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+    guint status = webkit_uri_response_get_status_code(response);
+    if (status < 500 || status > 599) return FALSE;
+    const char* uri =
+        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response_decision));
+    if (!is_web_address(uri)) return FALSE;
+    std::string address = uri;
+    webkit_policy_decision_ignore(decision);
+    self->show(RecoveryReason::Unreachable, address);
+    return TRUE;
+  }
+
+  // The document went with its process; a normal reload replaces it, so what the native side kept
+  // for it goes the way it goes on any reload. A process that keeps ending gets no more reloads.
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                        gpointer data) {
+    auto* self = static_cast<LoadRecovery*>(data);
+    if (!self->m_view || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    cancel(self->m_load_timer);
+    auto now = Clock::now();
+    self->m_deaths.push_back(now);
+    while (!self->m_deaths.empty() && now - self->m_deaths.front() > self->m_timing.death_window)
+      self->m_deaths.pop_front();
+    const char* uri = webkit_web_view_get_uri(view);
+    std::string address = is_web_address(uri) ? uri : self->m_address;
+    bool gave_up = static_cast<int>(self->m_deaths.size()) >= self->m_timing.deaths_before_giving_up;
+    if (gave_up) self->m_deaths.clear();
+    if (gave_up || self->m_showing) {
+      // The shell's page went with the process too: it has to be drawn again.
+      self->m_showing = false;
+      self->show(gave_up ? RecoveryReason::KeepsStopping : self->m_reason, address);
+      return;
+    }
+    webkit_web_view_reload(view);
+  }
+
+  static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
+    auto* self = static_cast<LoadRecovery*>(data);
+    if (!self->m_view || !available || !self->m_showing) return;
+    cancel(self->m_retry_timer);
+    self->retry();
+  }
+
+ private:
+  static void cancel(guint& source) {
+    if (source) g_source_remove(source);
+    source = 0;
+  }
+
+  static gboolean on_load_timeout(gpointer data) {
+    auto* self = static_cast<LoadRecovery*>(data);
+    self->m_load_timer = 0;
+    self->show(RecoveryReason::Unreachable, self->m_loading);
+    return G_SOURCE_REMOVE;
+  }
+
+  static gboolean on_retry(gpointer data) {
+    auto* self = static_cast<LoadRecovery*>(data);
+    self->m_retry_timer = 0;
+    self->retry();
+    return G_SOURCE_REMOVE;
+  }
+
+  void show(RecoveryReason reason, std::string address) {
+    bool same = m_showing && reason == m_reason && address == m_address;
+    m_reason = reason;
+    m_address = std::move(address);
+    // A retry that failed leaves the shell's page in place: only the next retry is due.
+    if (same) {
+      webkit_web_view_stop_loading(m_view);
+      schedule_retry();
+      return;
+    }
+    std::string html = recovery_page_html(m_context, m_reason, m_address);
+    webkit_web_view_load_html(m_view, html.c_str(), std::string(kRecoveryAddress).c_str());
+  }
+
+  void schedule_retry() {
+    cancel(m_retry_timer);
+    m_retry_timer = g_timeout_add(milliseconds(m_next_retry), on_retry, this);
+    m_next_retry = std::min(m_next_retry * 2, m_timing.longest_retry);
+  }
+
+  void retry() {
+    if (!m_view || !m_showing || m_address.empty()) return;
+    webkit_web_view_load_uri(m_view, m_address.c_str());
+  }
+
+  const ApplicationContext& m_context;
+  RecoveryTiming m_timing;
+  WebKitWebView* m_view;
+  GNetworkMonitor* m_monitor = nullptr;
+  gulong m_network_handler = 0;
+  // The address being loaded, and the one the shell's page offers to bring back.
+  std::string m_loading;
+  std::string m_address;
+  RecoveryReason m_reason = RecoveryReason::Unreachable;
+  // Whether the shell's page is the web view's committed document.
+  bool m_showing = false;
+  guint m_load_timer = 0;
+  guint m_retry_timer = 0;
+  std::chrono::milliseconds m_next_retry;
+  std::deque<Clock::time_point> m_deaths;
+};
+
+}  // namespace
+
+void watch_load_recovery(Application& app, WebKitWebView* view) {
+  auto* recovery = new LoadRecovery(app.context(), app.recovery_timing(), view);
+  g_object_set_data_full(G_OBJECT(view), kRecoveryKey, recovery,
+                         [](gpointer data) { delete static_cast<LoadRecovery*>(data); });
+  g_signal_connect(view, "load-changed", G_CALLBACK(LoadRecovery::on_load_changed), recovery);
+  g_signal_connect(view, "load-failed", G_CALLBACK(LoadRecovery::on_load_failed), recovery);
+  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(LoadRecovery::on_tls_failed), recovery);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(LoadRecovery::on_decide_policy), recovery);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(LoadRecovery::on_web_process_terminated),
+                   recovery);
+  g_signal_connect(view, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<LoadRecovery*>(data)->stop(); }),
+                   recovery);
+}
+
+}  // namespace veltrane
