@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a private headless Wayland compositor and a private session bus, so test
 # binaries can run in parallel without sharing a compositor or a desktop portal.
-# SCREEN=WxH[xD] sizes the output, SCALE=N sets its scale; WESTON_PROTOCOL_LOG=FILE records the
+# SCREEN=WxH[xD] sizes the output in device pixels, SCALE=N sets its scale; WESTON_PROTOCOL_LOG=FILE records the
 # requests the compositor receives from its clients.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,6 +10,9 @@ chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime
 socket=wayland-test
 IFS=x read -r width height _ <<<"${SCREEN:-1920x1080x24}"
+# The compositor takes the output's size in logical pixels.
+width=$((width / ${SCALE:-1}))
+height=$((height / ${SCALE:-1}))
 log=${WESTON_PROTOCOL_LOG:-$runtime/weston.log}
 args=(--backend=headless-backend.so --socket="$socket" --width="$width" --height="$height"
   --scale="${SCALE:-1}" --idle-time=0 --config="$here/weston.ini" --log="$log")

@@ -1,9 +1,9 @@
 // Under a device scale of 2 (GDK_SCALE=2) the families answer in device pixels.
 #include <gtk/gtk.h>
 
-#include "window/window_test.h"
 #include "shell/webview.h"
 #include "shell/window.h"
+#include "window/window_test.h"
 
 namespace veltrane::testing {
 namespace {
