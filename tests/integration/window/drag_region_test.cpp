@@ -114,6 +114,7 @@ TEST_F(DragRegion, ADoublePressTogglesMaximize) {
       "return press('bar', {detail: 2});";
   EXPECT_EQ(page(double_press), true);
   ASSERT_TRUE(wait_until([&] { return gtk_window_is_maximized(native()); }));
+  wait_for_page_width_other_than(1280);
   EXPECT_EQ(page(double_press), true);
   ASSERT_TRUE(wait_until([&] { return !gtk_window_is_maximized(native()); }));
   EXPECT_EQ(page("return rejections;"), Json::array());

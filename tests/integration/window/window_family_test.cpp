@@ -120,6 +120,7 @@ TEST_F(WindowFamily, ToggleMaximizeTwiceMaximizesAndRestores) {
   settle();
   EXPECT_EQ(call("plugin:window|internal_toggle_maximize"), nullptr);
   ASSERT_TRUE(wait_until([&] { return maximized(); }));
+  wait_for_page_width_other_than(1280);
   EXPECT_EQ(call("plugin:window|is_maximized"), true);
   EXPECT_EQ(call("plugin:window|internal_toggle_maximize", {{"label", "main"}}), nullptr);
   ASSERT_TRUE(wait_until([&] { return !maximized(); }));

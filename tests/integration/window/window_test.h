@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <gtk/gtk.h>
@@ -27,6 +28,16 @@ class WindowTest : public ShellTest {
       gdk_window_get_frame_extents(gtk_widget_get_window(widget), &frame);
       return gtk_window_is_active(native()) && frame.height > height;
     })) << "the window was not shown, framed and focused";
+  }
+
+  // Waits until the page has drawn a frame whose width is not `width`: by then the compositor has
+  // the window's new size too, and takes the next change of state from there.
+  void wait_for_page_width_other_than(int width) {
+    auto drawn = run_js("while (innerWidth === " + std::to_string(width) +
+                        ") await new Promise((resolve) => requestAnimationFrame(resolve));"
+                        "await new Promise((resolve) => requestAnimationFrame(resolve));"
+                        "return innerWidth;");
+    ASSERT_TRUE(drawn.ok) << drawn.error;
   }
 
   Json call(std::string_view command, const Json& args = Json::object()) {
