@@ -44,8 +44,10 @@ class PageServer {
 bool on_wayland();
 
 // Skips the rest of a case on Wayland, for what only X11 lets a test do or see.
-#define VELTRANE_X11_ONLY(reason) \
-  if (::veltrane::testing::on_wayland()) GTEST_SKIP() << "X11 only: " << (reason)
+#define VELTRANE_X11_ONLY(reason)           \
+  if (!::veltrane::testing::on_wayland()) { \
+  } else                                    \
+    GTEST_SKIP() << "X11 only: " << (reason)
 
 // What a page script gave back: its value, or the value it threw or rejected with.
 struct JsResult {

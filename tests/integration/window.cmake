@@ -2,9 +2,10 @@
 # manager; the scale and monitor layouts need displays of their own (SCALE is the compositor's
 # output scale, GDK_SCALE the X server's).
 veltrane_integration_test(window_integration_test
-  SOURCES window/window_family_test.cpp window/drag_region_test.cpp)
+  SOURCES window/window_family_test.cpp window/drag_region_test.cpp window/backend_getters_test.cpp)
 target_include_directories(window_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-set_tests_properties(window_integration_test PROPERTIES ENVIRONMENT "WM=openbox")
+set_tests_properties(window_integration_test PROPERTIES
+  ENVIRONMENT "WM=openbox;WESTON_PROTOCOL_LOG=${CMAKE_CURRENT_BINARY_DIR}/window_integration_test.weston.log")
 
 veltrane_integration_test(window_hidpi_integration_test SOURCES window/hidpi_test.cpp)
 target_include_directories(window_hidpi_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
