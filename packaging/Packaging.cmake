@@ -41,7 +41,9 @@ endforeach()
 add_custom_target(veltrane_icons ALL DEPENDS ${icon_files})
 
 # The desktop entry. GTK names the window's class after the program: WM_CLASS is
-# "veltrane", "Veltrane", and desktops match StartupWMClass against the class part.
+# "veltrane", "Veltrane", and X11 desktops match StartupWMClass against the class part. Under
+# Wayland the window announces the identifier as its application id, which desktops match
+# against the entry's file name.
 set(VELTRANE_PRODUCT_NAME "Veltrane")
 set(VELTRANE_DESCRIPTION "A Shell App")
 set(VELTRANE_PROGRAM "veltrane")

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "shell/client_frame.h"
 #include "shell/main_thread.h"
 #include "shell/toolkit_objects.h"
 
@@ -13,8 +14,9 @@ Result<LogicalRect> webview_bounds(Webview& webview) {
   GtkWidget* view = webview.alive() && webview.impl().view ? GTK_WIDGET(webview.impl().view) : nullptr;
   GtkWidget* toplevel = view ? gtk_widget_get_toplevel(view) : nullptr;
   int x = 0, y = 0;
-  if (!toplevel || !gtk_widget_is_toplevel(toplevel) ||
-      !gtk_widget_translate_coordinates(view, toplevel, 0, 0, &x, &y))
+  // Relative to the client area: a title bar and shadow that the window draws itself are not in it.
+  if (!toplevel || !GTK_IS_WINDOW(toplevel) ||
+      !gtk_widget_translate_coordinates(view, client_frame::client_area(GTK_WINDOW(toplevel)), 0, 0, &x, &y))
     return fail("the webview bounds cannot be read");
   GtkAllocation allocation;
   gtk_widget_get_allocation(view, &allocation);

@@ -6,6 +6,7 @@
 #include "shell/drag_drop.h"
 #include "shell/main_thread.h"
 #include "shell/toolkit_objects.h"
+#include "shell/wayland_app_id.h"
 #include "shell/window_placement.h"
 
 namespace veltrane {
@@ -16,7 +17,9 @@ struct WindowHandle {
   std::weak_ptr<Window> window;
 };
 
-std::shared_ptr<Window> lock(gpointer data) { return static_cast<WindowHandle*>(data)->window.lock(); }
+std::shared_ptr<Window> lock(gpointer data) {
+  return static_cast<WindowHandle*>(data)->window.lock();
+}
 
 Json physical_size(int width, int height, int scale) {
   return Json{{"width", static_cast<std::uint32_t>(std::max(0, width * scale))},
@@ -71,7 +74,8 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   if (x != last->x || y != last->y) {
     last->x = x;
     last->y = y;
-    app->hooks().on_shell_event(ShellEvent::Moved, *window, nullptr, Json{{"x", x * scale}, {"y", y * scale}});
+    app->hooks().on_shell_event(ShellEvent::Moved, *window, nullptr,
+                                Json{{"x", x * scale}, {"y", y * scale}});
   }
   return FALSE;
 }
@@ -104,8 +108,9 @@ void set_icon(GtkWindow* window, const ApplicationContext& context) {
   const auto& icon = *context.default_window_icon;
   if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) return;
   GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
   g_bytes_unref(bytes);
   gtk_window_set_icon(window, pixbuf);
   g_object_unref(pixbuf);
@@ -139,7 +144,8 @@ void place(GtkWindow* window, const WindowDefinition& definition) {
 
 void apply_definition(GtkWindow* window, const WindowDefinition& definition) {
   gtk_window_set_title(window, definition.title.c_str());
-  gtk_window_set_default_size(window, static_cast<int>(definition.width), static_cast<int>(definition.height));
+  gtk_window_set_default_size(window, static_cast<int>(definition.width),
+                              static_cast<int>(definition.height));
   GdkGeometry hints{};
   int mask = 0;
   if (definition.min_width || definition.min_height) {
@@ -180,6 +186,7 @@ Result<std::shared_ptr<Window>> build_window(Application& app, const WindowDefin
   window->impl().window = native;
   apply_definition(native, definition);
   set_icon(native, app.context());
+  announce_wayland_app_id(native, app.context().settings.identifier);
   place(native, definition);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -206,8 +213,10 @@ Result<std::shared_ptr<Window>> build_window(Application& app, const WindowDefin
   g_signal_connect(native, "focus-out-event", G_CALLBACK(on_focus_out), handle);
   g_signal_connect(native, "notify::scale-factor", G_CALLBACK(on_scale), handle);
 
-  if (definition.visible) gtk_widget_show_all(GTK_WIDGET(native));
-  else gtk_widget_show_all(box);
+  if (definition.visible)
+    gtk_widget_show_all(GTK_WIDGET(native));
+  else
+    gtk_widget_show_all(box);
   webview->load(address.str());
   return window;
 }

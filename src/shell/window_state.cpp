@@ -5,6 +5,7 @@
 #include <gdk/gdkwayland.h>
 #endif
 
+#include "shell/client_frame.h"
 #include "shell/main_thread.h"
 #include "shell/toolkit_objects.h"
 
@@ -48,25 +49,53 @@ int scale_factor(Window& window) {
   return window_scale(window.impl());
 }
 
+namespace {
+
+// Where the frame's top-left corner is on the desktop. Wayland tells no client where its window
+// is, so there the frame itself is the origin.
+GdkPoint frame_origin(GdkWindow* shown, const client_frame::Layout& layout) {
+  if (on_wayland(gdk_window_get_display(shown))) return {0, 0};
+  int x = 0, y = 0;
+  gdk_window_get_origin(shown, &x, &y);
+  return {x + layout.frame.x, y + layout.frame.y};
+}
+
+}  // namespace
+
 LogicalRect inner_bounds(Window& window) {
   GtkWindow* widget = native(window);
   if (!widget) return {};
-  int width = 0, height = 0;
-  gtk_window_get_size(widget, &width, &height);
-  int x = 0, y = 0;
-  if (GdkWindow* shown = surface(window))
-    gdk_window_get_origin(shown, &x, &y);
-  else
+  GdkWindow* shown = surface(window);
+  if (!shown || !gtk_widget_get_realized(GTK_WIDGET(widget))) {
+    int width = 0, height = 0, x = 0, y = 0;
+    gtk_window_get_size(widget, &width, &height);
     gtk_window_get_position(widget, &x, &y);
-  return rect(x, y, width, height);
+    return rect(x, y, width, height);
+  }
+  auto layout = client_frame::layout(widget);
+  if (!layout.drawn_by_client) {
+    int x = 0, y = 0, width = 0, height = 0;
+    gdk_window_get_origin(shown, &x, &y);
+    gtk_window_get_size(widget, &width, &height);
+    return rect(x, y, width, height);
+  }
+  GdkPoint origin = frame_origin(shown, layout);
+  return rect(origin.x + layout.client.x - layout.frame.x, origin.y + layout.client.y - layout.frame.y,
+              layout.client.width, layout.client.height);
 }
 
 LogicalRect outer_bounds(Window& window) {
   GdkWindow* shown = surface(window);
   if (!shown) return inner_bounds(window);
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(shown, &frame);
-  return rect(frame.x, frame.y, frame.width, frame.height);
+  auto layout = client_frame::layout(native(window));
+  if (!layout.drawn_by_client) {
+    // The window manager's frame.
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(shown, &frame);
+    return rect(frame.x, frame.y, frame.width, frame.height);
+  }
+  GdkPoint origin = frame_origin(shown, layout);
+  return rect(origin.x, origin.y, layout.frame.width, layout.frame.height);
 }
 
 bool is_fullscreen(Window& window) {

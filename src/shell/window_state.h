@@ -19,7 +19,7 @@ namespace window_state {
 int scale_factor(Window& window);
 // The client area on the desktop.
 LogicalRect inner_bounds(Window& window);
-// The frame, window-manager decorations included.
+// The frame as the user sees it: decorations included, a shadow drawn around it not.
 LogicalRect outer_bounds(Window& window);
 
 bool is_fullscreen(Window& window);

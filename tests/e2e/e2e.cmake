@@ -7,11 +7,12 @@ set_target_properties(veltrane_e2e_loopback PROPERTIES OUTPUT_NAME veltrane
 
 find_program(VELTRANE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 find_program(VELTRANE_WEBDRIVER WebKitWebDriver REQUIRED)
-add_test(NAME e2e
-  COMMAND ${PROJECT_SOURCE_DIR}/tests/with-display.sh ${VELTRANE_SYSTEM_PYTHON}
+veltrane_desktop_test(e2e TIER e2e
+  COMMAND ${VELTRANE_SYSTEM_PYTHON}
     ${CMAKE_CURRENT_LIST_DIR}/explorer_e2e.py
     --program $<TARGET_FILE:veltrane_e2e_loopback>
     --driver ${VELTRANE_WEBDRIVER}
     --serve ${PROJECT_SOURCE_DIR}/explorer/serve
     --port ${VELTRANE_E2E_PORT})
-set_tests_properties(e2e PROPERTIES LABELS e2e TIMEOUT 600 ENVIRONMENT "WM=openbox")
+set_tests_properties(e2e PROPERTIES TIMEOUT 600 ENVIRONMENT "WM=openbox"
+  RESOURCE_LOCK veltrane_e2e_port)

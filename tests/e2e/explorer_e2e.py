@@ -29,6 +29,11 @@ LAUNCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "launch-prog
 WAIT_SECONDS = 30
 
 
+# weston's headless compositor has no seat for key presses, and no client may close another's window.
+X11_ONLY = unittest.skipIf(os.environ.get("GDK_BACKEND") == "wayland",
+                           "X11 only: key presses and closing from outside go through the X server")
+
+
 class ExplorerSession(unittest.TestCase):
     """One program under automation showing the explorer page, ready to be driven."""
 
@@ -165,6 +170,7 @@ class MenuTest(ExplorerSession):
         self.assertEqual(state, "ok", text)
         return json.loads(text)["y"]
 
+    @X11_ONLY
     def test_menu_bar_built_through_the_bridge_is_shown_and_its_accelerator_reaches_the_page(self):
         self.assertEqual(self.webview_top(), 0)
         self.element("#build-menubar").click()
@@ -197,6 +203,7 @@ class MenuTest(ExplorerSession):
 
 
 class CloseTest(ExplorerSession):
+    @X11_ONLY
     def test_closing_the_window_ends_the_process_with_status_0(self):
         # As a person would: through the window manager's close request.
         subprocess.run(["wmctrl", "-c", WINDOW_TITLE], check=True)

@@ -9,7 +9,8 @@ TEST_F(BridgeSmoke, PageSeesTheBridgeObject) {
   start();
   auto result = run_js(
       "return [window.isShell, typeof window.__SHELL_INTERNALS__.invoke, "
-      "window.__SHELL_INTERNALS__.metadata.currentWindow.label, window.__SHELL_INTERNALS__.__SHELL_PATTERN__.pattern];");
+      "window.__SHELL_INTERNALS__.metadata.currentWindow.label, "
+      "window.__SHELL_INTERNALS__.__SHELL_PATTERN__.pattern];");
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(result.value, Json::parse(R"([true, "function", "main", "brownfield"])"));
 }

@@ -14,9 +14,9 @@ endforeach()
 # A WebDriver client drives the shipped program (built for the loopback page) through
 # WebKitWebDriver; the script serves that page itself.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_test(NAME automation_process_test
-  COMMAND ${PROJECT_SOURCE_DIR}/tests/with-display.sh ${Python3_EXECUTABLE} -m unittest -v automation_test
+veltrane_desktop_test(automation_process_test TIER process
+  COMMAND ${Python3_EXECUTABLE} -m unittest -v automation_test
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/events)
 set_tests_properties(automation_process_test PROPERTIES
-  LABELS process TIMEOUT 300 RESOURCE_LOCK veltrane_test_frontend_port
+  TIMEOUT 300 RESOURCE_LOCK veltrane_test_frontend_port
   ENVIRONMENT "VELTRANE_BIN=$<TARGET_FILE:veltrane-loopback>;VELTRANE_PORT=${VELTRANE_TEST_FRONTEND_PORT}")

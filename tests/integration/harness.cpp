@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include <cstdlib>
+
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
@@ -8,6 +10,11 @@
 #include "shell/webview.h"
 
 namespace veltrane::testing {
+
+bool on_wayland() {
+  const char* backend = std::getenv("GDK_BACKEND");
+  return backend && std::string_view(backend) == "wayland";
+}
 
 PageServer::PageServer() {
   auto* server = soup_server_new(nullptr, nullptr);
@@ -23,10 +30,11 @@ PageServer::PageServer() {
         }
         const Page& page = it->second;
         SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
-        for (const auto& [name, value] : page.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+        for (const auto& [name, value] : page.headers)
+          soup_message_headers_append(headers, name.c_str(), value.c_str());
         soup_server_message_set_status(message, 200, nullptr);
-        soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY, page.body.data(),
-                                         page.body.size());
+        soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY,
+                                         page.body.data(), page.body.size());
       },
       this, nullptr);
   GError* error = nullptr;
@@ -84,16 +92,19 @@ void ShellTest::start(std::string html, SettingsTweak tweak) {
 bool ShellTest::wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
   auto end = std::chrono::steady_clock::now() + deadline;
   // A periodic wake-up so the deadline is seen even when nothing else happens.
-  guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  guint tick = g_timeout_add(
+      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   bool reached = false;
-  while (!(reached = done()) && std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, TRUE);
+  while (!(reached = done()) && std::chrono::steady_clock::now() < end)
+    g_main_context_iteration(nullptr, TRUE);
   g_source_remove(tick);
   return reached;
 }
 
 void ShellTest::pump_for(std::chrono::milliseconds duration) {
   auto end = std::chrono::steady_clock::now() + duration;
-  wait_until([&] { return std::chrono::steady_clock::now() >= end; }, duration + std::chrono::milliseconds(100));
+  wait_until([&] { return std::chrono::steady_clock::now() >= end; },
+             duration + std::chrono::milliseconds(100));
 }
 
 bool ShellTest::wait_for_load(const std::string& webview_label) {
@@ -110,10 +121,11 @@ JsResult ShellTest::run_js(std::string_view body, const std::string& webview_lab
     result.error = "no web view " + webview_label;
     return result;
   }
-  std::string wrapped = "try { const value = await (async () => { " + std::string(body) +
-                        " })(); return JSON.stringify({ok: true, value: value === undefined ? null : value}); }"
-                        " catch (e) { return JSON.stringify({ok: false, error: typeof e === 'string' ? e : "
-                        "(e && e.message !== undefined ? String(e.message) : e)}); }";
+  std::string wrapped =
+      "try { const value = await (async () => { " + std::string(body) +
+      " })(); return JSON.stringify({ok: true, value: value === undefined ? null : value}); }"
+      " catch (e) { return JSON.stringify({ok: false, error: typeof e === 'string' ? e : "
+      "(e && e.message !== undefined ? String(e.message) : e)}); }";
   struct State {
     bool done = false;
     std::string text;
@@ -156,8 +168,10 @@ JsResult ShellTest::run_js(std::string_view body, const std::string& webview_lab
     return result;
   }
   result.ok = parsed.value("ok", false);
-  if (result.ok) result.value = parsed["value"];
-  else result.error = parsed["error"];
+  if (result.ok)
+    result.value = parsed["value"];
+  else
+    result.error = parsed["error"];
   return result;
 }
 

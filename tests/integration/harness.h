@@ -40,11 +40,20 @@ class PageServer {
   std::map<std::string, Page, std::less<>> m_pages;
 };
 
+// True when the test runs on a Wayland compositor (tests/with-wayland.sh), false on X11.
+bool on_wayland();
+
+// Skips the rest of a case on Wayland, for what only X11 lets a test do or see.
+#define VELTRANE_X11_ONLY(reason)           \
+  if (!::veltrane::testing::on_wayland()) { \
+  } else                                    \
+    GTEST_SKIP() << "X11 only: " << (reason)
+
 // What a page script gave back: its value, or the value it threw or rejected with.
 struct JsResult {
   bool ok = false;
-  Json value;   // ok
-  Json error;   // !ok: the thrown value (a string for every bridge failure)
+  Json value;  // ok
+  Json error;  // !ok: the thrown value (a string for every bridge failure)
 };
 
 // Runs the real application in-process: its main window loads a page served on loopback, and
@@ -58,7 +67,8 @@ class ShellTest : public ::testing::Test {
   void TearDown() override;
 
   // Serves `html` at "/" and starts the application with the main window loading it.
-  void start(std::string html = "<!doctype html><title>test page</title><p>test</p>", SettingsTweak tweak = {});
+  void start(std::string html = "<!doctype html><title>test page</title><p>test</p>",
+             SettingsTweak tweak = {});
 
   // Drives the main loop until `done` holds; false when the deadline passed first.
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline = kDeadline);

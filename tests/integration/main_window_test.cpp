@@ -32,6 +32,7 @@ TEST_F(MainWindow, OpensWithTheDefinitionsTitleSizeAndIcon) {
 }
 
 TEST_F(MainWindow, IsCentredInThePrimaryMonitorsWorkArea) {
+  VELTRANE_X11_ONLY("a Wayland client neither places its window nor learns where it is");
   start();
   GtkWindow* window = gtk_window_of(app());
   GdkRectangle area;
@@ -42,10 +43,12 @@ TEST_F(MainWindow, IsCentredInThePrimaryMonitorsWorkArea) {
     int x, y;
     gtk_window_get_position(window, &x, &y);
     return x == expected_x && y == expected_y;
-  })) << "expected " << expected_x << "," << expected_y;
+  })) << "expected "
+      << expected_x << "," << expected_y;
 }
 
 TEST_F(MainWindow, CannotBeMadeSmallerThanItsMinimum) {
+  VELTRANE_X11_ONLY("the window manager refuses the size; weston leaves the minimum to the client");
   start();
   GtkWindow* window = gtk_window_of(app());
   gtk_window_resize(window, 200, 100);

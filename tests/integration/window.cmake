@@ -1,15 +1,18 @@
 # The window and webview families in the real window. Maximize, focus and frames need a window
-# manager; the scale and monitor layouts need X servers of their own.
+# manager; the scale and monitor layouts need displays of their own (SCALE is the compositor's
+# output scale, GDK_SCALE the X server's).
 veltrane_integration_test(window_integration_test
-  SOURCES window/window_family_test.cpp window/drag_region_test.cpp)
+  SOURCES window/window_family_test.cpp window/drag_region_test.cpp window/backend_getters_test.cpp)
 target_include_directories(window_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-set_tests_properties(window_integration_test PROPERTIES ENVIRONMENT "WM=openbox")
+set_tests_properties(window_integration_test PROPERTIES
+  ENVIRONMENT "WM=openbox;WESTON_PROTOCOL_LOG=${CMAKE_CURRENT_BINARY_DIR}/window_integration_test.weston.log")
 
 veltrane_integration_test(window_hidpi_integration_test SOURCES window/hidpi_test.cpp)
 target_include_directories(window_hidpi_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-set_tests_properties(window_hidpi_integration_test PROPERTIES ENVIRONMENT "GDK_SCALE=2;SCREEN=3840x2160x24")
+set_tests_properties(window_hidpi_integration_test PROPERTIES ENVIRONMENT "GDK_SCALE=2;SCALE=2;SCREEN=3840x2160x24")
 
-veltrane_integration_test(window_monitors_integration_test SOURCES window/monitors_test.cpp)
+veltrane_integration_test(window_monitors_integration_test SOURCES window/monitors_test.cpp
+  X11_ONLY "monitors of its own are made with xrandr; weston's outputs are fixed at start")
 target_include_directories(window_monitors_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 set_tests_properties(window_monitors_integration_test PROPERTIES ENVIRONMENT "SCREEN=2560x1024x24")
 

@@ -1,6 +1,7 @@
 """The shipped program as a subprocess: statuses, texts, threads, its real window, and how it
 comes through an unreachable app, a killed web process, ending signals and restarts."""
 
+import configparser
 import http.server
 import os
 import re
@@ -17,6 +18,10 @@ PROBE = os.environ["VELTRANE_PROBE"]
 X11_CLOSE = os.environ["X11_CLOSE"]
 PORT = int(os.environ["VELTRANE_PORT"])
 TITLE = "Veltrane - AI Protection"
+DESKTOP_ENTRY = os.environ["VELTRANE_DESKTOP_ENTRY"]
+ON_WAYLAND = os.environ.get("GDK_BACKEND") == "wayland"
+# No client may close another's window on weston, which is how these tests end the program.
+X11_ONLY = unittest.skipIf(ON_WAYLAND, "X11 only: closes the window with a WM_DELETE_WINDOW message")
 
 
 class Page(http.server.BaseHTTPRequestHandler):
@@ -142,6 +147,20 @@ def window_geometry():
     return (int(width.group(1)), int(height.group(1))) if width and height else None
 
 
+def announced_app_id():
+    """The last application id that the compositor's log shows a client announcing, or None."""
+    with open(os.environ["WESTON_PROTOCOL_LOG"], errors="replace") as log:
+        ids = re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', log.read())
+    return ids[-1] if ids else None
+
+
+def desktop_entry():
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str
+    parser.read(DESKTOP_ENTRY)
+    return parser["Desktop Entry"]
+
+
 class ProcessTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -168,6 +187,18 @@ class ProcessTest(unittest.TestCase):
         self.assertEqual(result.returncode, 101)
         self.assertIn("Failed to initialize gtk backend!", result.stderr)
 
+    @unittest.skipUnless(ON_WAYLAND, "the package test matches StartupWMClass to the installed program's class")
+    def test_the_window_announces_the_desktop_entrys_name_as_its_application_id(self):
+        # Wayland desktops match a window to the desktop entry whose file name, without
+        # ".desktop", is the window's application id.
+        process = self.start()
+        expected = os.path.basename(DESKTOP_ENTRY).removesuffix(".desktop")
+        self.assertEqual(wait_for(lambda: announced_app_id() == expected and expected), expected)
+        self.assertEqual(desktop_entry()["Name"], "Veltrane")
+        process.kill()
+        process.wait(timeout=30)
+
+    @X11_ONLY
     def test_window_shows_title_and_size_and_closes_with_status_0(self):
         process = self.start()
         geometry = wait_for(window_geometry)
@@ -175,6 +206,7 @@ class ProcessTest(unittest.TestCase):
         self.assertEqual(subprocess.run([X11_CLOSE, TITLE]).returncode, 0)
         self.assertEqual(process.wait(timeout=30), 0)
 
+    @X11_ONLY
     def test_context_is_assembled_on_a_thread_named_generated_shell_with_8_mib_of_stack(self):
         with tempfile.NamedTemporaryFile("r") as names:
             process = self.start(env={"LD_PRELOAD": PROBE, "VELTRANE_PROBE_THREADS": names.name})

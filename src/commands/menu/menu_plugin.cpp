@@ -12,6 +12,7 @@
 #include "commands/menu/position_value.h"
 #include "commands/menu/predefined_menu_item.h"
 #include "shell/application.h"
+#include "shell/client_frame.h"
 #include "shell/main_thread.h"
 #include "shell/task_pool.h"
 #include "shell/webview.h"
@@ -333,16 +334,20 @@ void on_main_thread(TaskContext task, std::function<Result<Json>(State&, Applica
   });
 }
 
+// The rectangle the popup is placed at, in the coordinates of the window's surface. Without a
+// position the menu opens at the pointer, or at the client area's corner when there is no pointer
+// (a display without a seat): a popup always gets a rectangle, and Wayland shows none without one.
 GdkRectangle popup_point(GtkWindow* window, const std::optional<PositionValue>& at) {
   GdkRectangle rect{0, 0, 1, 1};
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
   if (!at) {
     GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(surface));
-    gdk_window_get_device_position(surface, gdk_seat_get_pointer(seat), &rect.x, &rect.y, nullptr);
-    return rect;
-  }
-  int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
-  if (const auto* physical = std::get_if<PositionValue::PhysicalPosition>(&at->value)) {
+    if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) {
+      gdk_window_get_device_position(surface, pointer, &rect.x, &rect.y, nullptr);
+      return rect;
+    }
+  } else if (const auto* physical = std::get_if<PositionValue::PhysicalPosition>(&at->value)) {
+    int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
     rect.x = physical->x / scale;
     rect.y = physical->y / scale;
   } else {
@@ -350,6 +355,11 @@ GdkRectangle popup_point(GtkWindow* window, const std::optional<PositionValue>& 
     rect.x = static_cast<int>(logical.x);
     rect.y = static_cast<int>(logical.y);
   }
+  // Positions are the client area's; a title bar and shadow the window draws itself lie before it.
+  int left = 0, top = 0;
+  gtk_widget_translate_coordinates(client_frame::client_area(window), GTK_WIDGET(window), 0, 0, &left, &top);
+  rect.x += left;
+  rect.y += top;
   return rect;
 }
 

@@ -31,6 +31,7 @@ std::string await_payload(const std::string& tag, const Json& payload) {
 }
 
 TEST_F(WindowEvents, ResizingAndMovingTheWindowReachThePageInPhysicalPixels) {
+  VELTRANE_X11_ONLY("a Wayland client cannot move its window");
   start(event_page());
   GtkWindow* window = main_window(app());
   ASSERT_TRUE(run_js("await listenAs('resize', 'shell://resize', {kind: 'Window', label: 'main'});"
@@ -46,6 +47,7 @@ TEST_F(WindowEvents, ResizingAndMovingTheWindowReachThePageInPhysicalPixels) {
 }
 
 TEST_F(WindowEvents, FocusLeavingAndComingBackReachThePage) {
+  VELTRANE_X11_ONLY("weston's headless compositor has no seat, so nothing gets focus");
   start(event_page());
   GtkWindow* window = main_window(app());
   ASSERT_TRUE(wait_until([&] { return gtk_window_is_active(window); }));
@@ -144,6 +146,7 @@ for (const type of ['dragenter', 'dragover', 'drop'])
 </script>)html";
 
 TEST_F(WindowEvents, FilesDraggedOntoTheWebviewRaiseTheDragFamily) {
+  VELTRANE_X11_ONLY("a drag needs a seat, which weston's headless compositor lacks");
   start(event_page() + kHtmlDragProbe);
   ASSERT_TRUE(run_js("for (const name of ['enter', 'over', 'drop', 'leave'])"
                      "   await listenAs(name, 'shell://drag-' + name, {kind: 'Webview', label: 'main'});")
@@ -187,6 +190,7 @@ TEST_F(WindowEvents, FilesDraggedOntoTheWebviewRaiseTheDragFamily) {
 }
 
 TEST_F(WindowEvents, WithDragAndDropDisabledTheDragStaysThePages) {
+  VELTRANE_X11_ONLY("a drag needs a seat, which weston's headless compositor lacks");
   start(event_page() + kHtmlDragProbe,
         [](AppSettings& settings) { settings.app.windows.front().drag_drop_enabled = false; });
   ASSERT_TRUE(run_js("await listenAs('enter', 'shell://drag-enter', {kind: 'Any'});").ok);

@@ -213,6 +213,7 @@ TEST_F(MenuNative, AboutEntryOpensTheApplicationsDialogAndCloses) {
 }
 
 TEST_F(MenuNative, EditEntriesActOnTheFocusedWebview) {
+  VELTRANE_X11_ONLY("the clipboard needs a seat, which weston's headless compositor lacks");
   auto defaults = menu_ok("create_default");
   menu_ok("set_as_window_menu", "{rid: " + defaults[0].dump() + "}");
   auto typed = run_js(
@@ -230,6 +231,7 @@ TEST_F(MenuNative, EditEntriesActOnTheFocusedWebview) {
 }
 
 TEST_F(MenuNative, PopupShowsAContextMenuOfTheContainer) {
+  VELTRANE_X11_ONLY("a popup grabs the seat, and weston's headless compositor has none");
   auto context =
       menu_ok("new", "{kind: 'Menu', options: {items: [{text: 'Cut here'}]}, handler: channel('c')}");
   ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(gtk_window_of(app(), "main"))); }));

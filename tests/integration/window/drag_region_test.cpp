@@ -1,8 +1,8 @@
 // The drag-region page script in the real web view: which presses it takes, and what they do.
 #include <gtk/gtk.h>
 
-#include "window/window_test.h"
 #include "shell/window.h"
+#include "window/window_test.h"
 
 namespace veltrane::testing {
 namespace {
@@ -26,13 +26,6 @@ constexpr const char* kPage = R"html(<!doctype html>
 
 class DragRegion : public WindowTest {
  protected:
-  void settle() {
-    ASSERT_TRUE(wait_until([&] {
-      GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(native()));
-      return surface && gtk_window_is_active(native());
-    }));
-  }
-
   Json page(const std::string& body) {
     auto result = run_js(body);
     EXPECT_TRUE(result.ok) << body << ": " << result.error;
@@ -121,6 +114,7 @@ TEST_F(DragRegion, ADoublePressTogglesMaximize) {
       "return press('bar', {detail: 2});";
   EXPECT_EQ(page(double_press), true);
   ASSERT_TRUE(wait_until([&] { return gtk_window_is_maximized(native()); }));
+  wait_for_page_width_other_than(1280);
   EXPECT_EQ(page(double_press), true);
   ASSERT_TRUE(wait_until([&] { return !gtk_window_is_maximized(native()); }));
   EXPECT_EQ(page("return rejections;"), Json::array());

@@ -1,9 +1,10 @@
-// Under a device scale of 2 (GDK_SCALE=2) the families answer in device pixels.
+// Under a device scale of 2 (GDK_SCALE=2 on X11, an output scale of 2 on Wayland) the families
+// answer in device pixels.
 #include <gtk/gtk.h>
 
-#include "window/window_test.h"
 #include "shell/webview.h"
 #include "shell/window.h"
+#include "window/window_test.h"
 
 namespace veltrane::testing {
 namespace {
@@ -12,7 +13,7 @@ using HiDpi = WindowTest;
 
 TEST_F(HiDpi, GeometryIsDoubled) {
   start();
-  ASSERT_EQ(gtk_widget_get_scale_factor(GTK_WIDGET(native())), 2) << "run with GDK_SCALE=2";
+  ASSERT_EQ(gtk_widget_get_scale_factor(GTK_WIDGET(native())), 2) << "run with GDK_SCALE=2 or SCALE=2";
   ASSERT_TRUE(wait_until([&] {
     int width, height;
     gtk_window_get_size(native(), &width, &height);
@@ -26,7 +27,15 @@ TEST_F(HiDpi, GeometryIsDoubled) {
 
   EXPECT_EQ(call("plugin:window|scale_factor"), 2.0);
   EXPECT_EQ(call("plugin:window|inner_size"), extent(2560, 1700));
-  EXPECT_EQ(call("plugin:window|inner_position"), point(2 * x, 2 * y));
+  if (on_wayland()) {
+    // The frame is the origin; the client area sits below the toolkit's title bar.
+    auto frame = call("plugin:window|outer_size");
+    EXPECT_EQ(frame["width"], 2560);
+    EXPECT_EQ(call("plugin:window|inner_position"), point(0, frame["height"].get<int>() - 1700));
+  } else {
+    EXPECT_EQ(call("plugin:window|inner_position"), point(2 * x, 2 * y));
+  }
+  EXPECT_EQ(call("plugin:webview|webview_position"), point(0, 0));
   EXPECT_EQ(call("plugin:webview|webview_size"), extent(2 * allocation.width, 2 * allocation.height));
 
   auto monitor = call("plugin:window|current_monitor");

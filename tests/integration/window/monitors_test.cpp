@@ -5,8 +5,8 @@
 
 #include <gtk/gtk.h>
 
-#include "window/window_test.h"
 #include "shell/window.h"
+#include "window/window_test.h"
 
 namespace veltrane::testing {
 namespace {

@@ -9,40 +9,26 @@
 
 #include "bridge/invocation.h"
 #include "commands/window/window_plugin.h"
-#include "window/window_test.h"
 #include "shell/webview.h"
 #include "shell/window.h"
+#include "window/window_test.h"
 
 namespace veltrane::testing {
 namespace {
 
 class WindowFamily : public WindowTest {
  protected:
-
   std::string error_of(std::string_view command, const Json& args = Json::object()) {
     auto result = invoke(command, args);
     EXPECT_FALSE(result.ok) << command << " answered " << result.value;
     return result.error.is_string() ? result.error.get<std::string>() : result.error.dump();
   }
 
-  // The window manager has mapped, framed and focused the window at its definition's size.
-  void settle() {
-    ASSERT_TRUE(wait_until([&] {
-      GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(native()));
-      if (!surface || !gtk_window_is_active(native())) return false;
-      GdkRectangle frame;
-      gdk_window_get_frame_extents(surface, &frame);
-      int width, height;
-      gtk_window_get_size(native(), &width, &height);
-      return width == 1280 && height == 850 && frame.height > height;
-    })) << "the window manager did not settle the window";
-  }
-
   bool maximized() { return gtk_window_is_maximized(native()); }
 };
 
-
 TEST_F(WindowFamily, GettersReportTheNativeWindow) {
+  VELTRANE_X11_ONLY("compares with the X server's window origin, frame extents and pointer");
   start();
   settle();
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(native()));
@@ -90,14 +76,10 @@ TEST_F(WindowFamily, ListsTheOneWindowAndWebview) {
 TEST_F(WindowFamily, WebviewBoundsAreItsAllocationInTheClientArea) {
   start();
   settle();
-  auto* view = GTK_WIDGET(app().webview("main")->native_handle());
-  GtkAllocation allocation;
-  gtk_widget_get_allocation(view, &allocation);
-  int x, y;
-  ASSERT_TRUE(gtk_widget_translate_coordinates(view, GTK_WIDGET(native()), 0, 0, &x, &y));
+  // Without a menu bar the web view fills the client area, whoever draws the title bar.
   for (const Json& args : {Json::object(), Json{{"label", "main"}}, Json{{"label", ""}}}) {
-    EXPECT_EQ(call("plugin:webview|webview_position", args), point(x, y)) << args;
-    EXPECT_EQ(call("plugin:webview|webview_size", args), extent(allocation.width, allocation.height)) << args;
+    EXPECT_EQ(call("plugin:webview|webview_position", args), point(0, 0)) << args;
+    EXPECT_EQ(call("plugin:webview|webview_size", args), extent(1280, 850)) << args;
   }
   EXPECT_EQ(error_of("plugin:webview|webview_size", {{"label", "other"}}), "webview not found");
 }
@@ -119,7 +101,8 @@ TEST_F(WindowFamily, MonitorRecordsFollowTheDisplay) {
       {"workArea", {{"position", point(area.x, area.y)}, {"size", extent(area.width, area.height)}}},
       {"scaleFactor", 1.0}};
   EXPECT_EQ(call("plugin:window|current_monitor"), expected);
-  EXPECT_EQ(call("plugin:window|primary_monitor"), expected);
+  // Wayland names no primary monitor.
+  EXPECT_EQ(call("plugin:window|primary_monitor"), on_wayland() ? Json(nullptr) : expected);
   EXPECT_EQ(call("plugin:window|available_monitors"), Json::array({expected}));
   EXPECT_EQ(call("plugin:window|monitor_from_point", {{"x", 10.7}, {"y", 20}}), expected);
 
@@ -137,6 +120,7 @@ TEST_F(WindowFamily, ToggleMaximizeTwiceMaximizesAndRestores) {
   settle();
   EXPECT_EQ(call("plugin:window|internal_toggle_maximize"), nullptr);
   ASSERT_TRUE(wait_until([&] { return maximized(); }));
+  wait_for_page_width_other_than(1280);
   EXPECT_EQ(call("plugin:window|is_maximized"), true);
   EXPECT_EQ(call("plugin:window|internal_toggle_maximize", {{"label", "main"}}), nullptr);
   ASSERT_TRUE(wait_until([&] { return !maximized(); }));
