@@ -70,10 +70,14 @@ TEST_F(WindowEvents, FocusLeavingAndComingBackReachThePage) {
 namespace veltrane::testing {
 namespace {
 
+// What a drag offers: two files, an address that names no local file, and a file whose name is
+// not UTF-8, which cannot reach the page as text.
+const char* const kOfferedUris[] = {"file:///tmp/first%20file.txt", "file:///tmp/second.txt",
+                                    "https://example.invalid/not-a-file", "file:///tmp/latin1-%E9t%E9.txt",
+                                    nullptr};
+
 void offer_files(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer) {
-  const char* uris[] = {"file:///tmp/first%20file.txt", "file:///tmp/second.txt",
-                        "https://example.invalid/not-a-file", nullptr};
-  gtk_selection_data_set_uris(data, const_cast<char**>(uris));
+  gtk_selection_data_set_uris(data, const_cast<char**>(kOfferedUris));
 }
 
 // A second window of the test that offers files to drag.
@@ -184,6 +188,39 @@ TEST_F(WindowEvents, FilesDraggedOntoTheWebviewRaiseTheDragFamily) {
   auto html = run_js("return htmlDrags;");
   ASSERT_TRUE(html.ok) << html.error;
   EXPECT_EQ(html.value, Json::array());
+}
+
+// The main window is a web-view window: its drags reach listeners that name the window too.
+TEST_F(WindowEvents, DragsOfTheMainWindowReachEveryListenerNamingIt) {
+  start(event_page());
+  ASSERT_TRUE(
+      run_js(
+          "for (const [tag, target] of " + listener_targets().dump() +
+          ")"
+          "   for (const name of ['enter', 'drop']) await listenAs(name + ' ' + tag, 'shell://drag-' + name, "
+          "target);")
+          .ok);
+  GtkWidget* view = GTK_WIDGET(app().webview("main")->native_handle());
+  const double scale = gtk_widget_get_scale_factor(view);
+  FileDrag drag(view);
+  ASSERT_TRUE(drag.started());
+  drag.move_to(30, 40);
+  ASSERT_TRUE(run_js(await_then_all("enter Any")).ok);
+  drag.drop();
+  auto heard = run_js(
+      "while (!heard.some((h) => h.tag === 'drop Any')) await new Promise((r) => setTimeout(r, 10));"
+      " await settle('after drop');"
+      " return heard.filter((h) => h.envelope.event.startsWith('shell://drag-'))"
+      "   .map((h) => [h.tag, JSON.stringify(h.envelope.payload)]).sort();");
+  ASSERT_TRUE(heard.ok) << heard.error;
+  const std::string payload = Json{{"paths", {"/tmp/first file.txt", "/tmp/second.txt"}},
+                                   {"position", {{"x", 30 * scale}, {"y", 40 * scale}}}}
+                                  .dump();
+  Json expected = Json::array();
+  for (const char* name : {"drop", "enter"})
+    for (const char* tag : {"Any", "AnyLabel/main", "Webview/main", "WebviewWindow/main", "Window/main"})
+      expected.push_back({std::string(name) + " " + tag, payload});
+  EXPECT_EQ(heard.value, expected);
 }
 
 TEST_F(WindowEvents, WithDragAndDropDisabledTheDragStaysThePages) {
