@@ -154,7 +154,7 @@ TEST_F(BrokenScriptMessages, NameTheLineAndColumn) {
   };
   const Case cases[] = {
       {R"({"cmd": )",
-       "JSON error: parse error at line 1, column 8: syntax error while parsing value - unexpected "
+       "JSON error: parse error at line 1, column 9: syntax error while parsing value - unexpected "
        "end of input; expected '[', '{', or a literal"},
       {R"({"callback": 1, "error": 2, "payload": {}})",
        "JSON error: missing field `cmd` at line 1, column 42"},

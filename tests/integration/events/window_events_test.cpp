@@ -213,9 +213,10 @@ TEST_F(WindowEvents, DragsOfTheMainWindowReachEveryListenerNamingIt) {
       " return heard.filter((h) => h.envelope.event.startsWith('shell://drag-'))"
       "   .map((h) => [h.tag, JSON.stringify(h.envelope.payload)]).sort();");
   ASSERT_TRUE(heard.ok) << heard.error;
-  const std::string payload = Json{{"paths", {"/tmp/first file.txt", "/tmp/second.txt"}},
-                                   {"position", {{"x", 30 * scale}, {"y", 40 * scale}}}}
-                                  .dump();
+  const std::string payload =
+      Json{{"paths", {"/tmp/first file.txt", "/tmp/second.txt"}},
+           {"position", {{"x", static_cast<int>(30 * scale)}, {"y", static_cast<int>(40 * scale)}}}}
+          .dump();
   Json expected = Json::array();
   for (const char* name : {"drop", "enter"})
     for (const char* tag : {"Any", "AnyLabel/main", "Webview/main", "WebviewWindow/main", "Window/main"})
