@@ -87,7 +87,8 @@ void Bridge::on_shell_event(ShellEvent event, Window& window, Webview* webview, 
   Result<void> emitted;
   // A web-view window (one web view under the window's own label, as the main window is) reports
   // its drags as the window, whichever of the two saw them.
-  const bool webview_window = window.webviews().size() == 1 && window.webviews().front()->label() == window.label();
+  const bool webview_window =
+      window.webviews().size() == 1 && window.webviews().front()->label() == window.label();
   if (is_drag(event) && webview_window) {
     emitted = events.emit_to(DeliveryTarget::any_label(window.label()), name, payload);
   } else if (is_drag(event) && webview) {

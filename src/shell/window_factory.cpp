@@ -17,9 +17,7 @@ struct WindowHandle {
   std::weak_ptr<Window> window;
 };
 
-std::shared_ptr<Window> lock(gpointer data) {
-  return static_cast<WindowHandle*>(data)->window.lock();
-}
+std::shared_ptr<Window> lock(gpointer data) { return static_cast<WindowHandle*>(data)->window.lock(); }
 
 struct PhysicalSize {
   std::uint32_t width = 0;
@@ -92,8 +90,7 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   if (x != last->x || y != last->y) {
     last->x = x;
     last->y = y;
-    app->hooks().on_shell_event(ShellEvent::Moved, *window, nullptr,
-                                Json{{"x", x * scale}, {"y", y * scale}});
+    app->hooks().on_shell_event(ShellEvent::Moved, *window, nullptr, Json{{"x", x * scale}, {"y", y * scale}});
   }
   return FALSE;
 }
@@ -126,9 +123,8 @@ void set_icon(GtkWindow* window, const ApplicationContext& context) {
   const auto& icon = *context.default_window_icon;
   if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) return;
   GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
   g_bytes_unref(bytes);
   gtk_window_set_icon(window, pixbuf);
   g_object_unref(pixbuf);
@@ -162,8 +158,7 @@ void place(GtkWindow* window, const WindowDefinition& definition) {
 
 void apply_definition(GtkWindow* window, const WindowDefinition& definition) {
   gtk_window_set_title(window, definition.title.c_str());
-  gtk_window_set_default_size(window, static_cast<int>(definition.width),
-                              static_cast<int>(definition.height));
+  gtk_window_set_default_size(window, static_cast<int>(definition.width), static_cast<int>(definition.height));
   GdkGeometry hints{};
   int mask = 0;
   if (definition.min_width || definition.min_height) {
@@ -230,10 +225,8 @@ Result<std::shared_ptr<Window>> build_window(Application& app, const WindowDefin
   g_signal_connect(native, "focus-out-event", G_CALLBACK(on_focus_out), handle);
   g_signal_connect(native, "notify::scale-factor", G_CALLBACK(on_scale), handle);
 
-  if (definition.visible)
-    gtk_widget_show_all(GTK_WIDGET(native));
-  else
-    gtk_widget_show_all(box);
+  if (definition.visible) gtk_widget_show_all(GTK_WIDGET(native));
+  else gtk_widget_show_all(box);
   webview->load(address.str());
   return window;
 }
