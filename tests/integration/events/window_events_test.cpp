@@ -1,8 +1,12 @@
 #include <gtk/gtk.h>
 
+#include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "events/event_page.h"
+#include "events/xdnd_source.h"
 #include "harness.h"
 #include "shell/webview.h"
 #include "shell/window.h"
@@ -190,37 +194,44 @@ TEST_F(WindowEvents, FilesDraggedOntoTheWebviewRaiseTheDragFamily) {
   EXPECT_EQ(html.value, Json::array());
 }
 
-// The main window is a web-view window: its drags reach listeners that name the window too.
-TEST_F(WindowEvents, DragsOfTheMainWindowReachEveryListenerNamingIt) {
+// Another client drags files onto the main window. It is a web-view window, so its drags reach
+// the listeners that name the window as well as those that name its web view; a file whose
+// name is not UTF-8 is left out, and the other paths still arrive.
+TEST_F(WindowEvents, DragsFromAnotherClientReachEveryListenerNamingTheMainWindow) {
   start(event_page());
-  ASSERT_TRUE(
-      run_js(
-          "for (const [tag, target] of " + listener_targets().dump() +
-          ")"
-          "   for (const name of ['enter', 'drop']) await listenAs(name + ' ' + tag, 'shell://drag-' + name, "
-          "target);")
-          .ok);
+  ASSERT_TRUE(run_js("for (const [tag, target] of " + listener_targets().dump() +
+                     ")"
+                     "   for (const name of ['enter', 'over', 'drop']) await listenAs(name + ' ' + tag, "
+                     "'shell://drag-' + name, target);")
+                  .ok);
   GtkWidget* view = GTK_WIDGET(app().webview("main")->native_handle());
-  const double scale = gtk_widget_get_scale_factor(view);
-  FileDrag drag(view);
-  ASSERT_TRUE(drag.started());
-  drag.move_to(30, 40);
+  const int scale = gtk_widget_get_scale_factor(view);
+  std::vector<std::string> uris(std::begin(kOfferedUris), std::end(kOfferedUris) - 1);
+  XdndSource source(uris);
+  ASSERT_TRUE(source.connected());
+  source.move_over(view, 30, 40);
   ASSERT_TRUE(run_js(await_then_all("enter Any")).ok);
-  drag.drop();
+  source.move_over(view, 50, 60);
+  ASSERT_TRUE(run_js(await_then_all("over Any")).ok);
+  source.drop();
   auto heard = run_js(
       "while (!heard.some((h) => h.tag === 'drop Any')) await new Promise((r) => setTimeout(r, 10));"
       " await settle('after drop');"
       " return heard.filter((h) => h.envelope.event.startsWith('shell://drag-'))"
       "   .map((h) => [h.tag, JSON.stringify(h.envelope.payload)]).sort();");
   ASSERT_TRUE(heard.ok) << heard.error;
-  const std::string payload =
-      Json{{"paths", {"/tmp/first file.txt", "/tmp/second.txt"}},
-           {"position", {{"x", static_cast<int>(30 * scale)}, {"y", static_cast<int>(40 * scale)}}}}
-          .dump();
+  EXPECT_TRUE(wait_until([&] { return source.finished(); }));
+  const Json paths = {"/tmp/first file.txt", "/tmp/second.txt"};
+  auto position = [&](int x, int y) { return Json{{"x", x * scale}, {"y", y * scale}}; };
+  const std::map<std::string, std::string> payloads = {
+      {"drop", Json{{"paths", paths}, {"position", position(50, 60)}}.dump()},
+      {"enter", Json{{"paths", paths}, {"position", position(30, 40)}}.dump()},
+      {"over", Json{{"position", position(50, 60)}}.dump()},
+  };
   Json expected = Json::array();
-  for (const char* name : {"drop", "enter"})
+  for (const auto& [name, payload] : payloads)
     for (const char* tag : {"Any", "AnyLabel/main", "Webview/main", "WebviewWindow/main", "Window/main"})
-      expected.push_back({std::string(name) + " " + tag, payload});
+      expected.push_back({name + " " + tag, payload});
   EXPECT_EQ(heard.value, expected);
 }
 
