@@ -47,6 +47,12 @@ class PageData : public ShellTest, public ::testing::WithParamInterface<Transpor
                    {{"Content-Security-Policy", std::string(kNoIpcSchemePolicy)}});
       app().webview("main")->load(server().url("/no-ipc-scheme"));
       ASSERT_TRUE(wait_for_load());
+      // The first call finds the scheme refused; from then on every call of the page is a message.
+      ASSERT_EQ(invoke("plugin:app|version").value, "2.3.0");
+      auto warned = run_js(
+          "return window.__console.filter((entry) => entry.text.startsWith('IPC custom protocol "
+          "failed')).length;");
+      ASSERT_EQ(warned.value, 1);
     }
   }
 
