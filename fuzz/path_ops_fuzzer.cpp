@@ -50,7 +50,10 @@ void check_join(const std::vector<std::string>& elements) {
   if (joined != ".") check(path::normalize_lexically(joined) == joined, "join gives a normal path", joined);
 }
 
-void check_resolve(const std::vector<std::string>& elements) {
+// From a UTF-8 start; only a current directory that is not UTF-8 gives other bytes, which the
+// family refuses.
+void check_resolve(std::vector<std::string> elements) {
+  for (auto& element : elements) element = utf8_lossy(element);
   auto resolved = path::resolve_from("/start", elements);
   check(path::is_absolute(resolved) && is_utf8(resolved), "resolving from a root stays absolute", resolved);
   check(path::normalize_lexically(resolved) == resolved, "resolve gives a normal path", resolved);

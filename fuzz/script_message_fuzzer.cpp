@@ -36,6 +36,19 @@ void check_message(const Json& root, const ScriptMessage& message) {
     check((*options)["headers"].at(name) == value, "header values are kept", name);
 }
 
+// Ends with " at line L, column C".
+bool names_line_and_column(std::string_view message) {
+  auto at = message.rfind(" at line ");
+  if (at == std::string_view::npos) return false;
+  auto rest = message.substr(at + 9);
+  auto comma = rest.find(", column ");
+  if (comma == std::string_view::npos || comma == 0) return false;
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return digits(rest.substr(0, comma)) && digits(rest.substr(comma + 9));
+}
+
 }  // namespace
 
 // A posted text either parses to a message that holds what it said, or fails with a reader
@@ -51,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool from_json = parse_json_text(text).ok();
   check(from_json ? is_decode_message(error) : is_json_reader_message(error),
         "failures are the JSON reader's or the decoder's", error);
+  if (from_json) check(names_line_and_column(error), "a decoder's failure names the line and column", error);
   // The reader quotes the bytes it stopped at, which need not be UTF-8; the script literal
   // replaces those and must carry everything else unchanged.
   auto shown = "JSON error: " + error;

@@ -26,12 +26,14 @@ void check_script(std::string_view json_text) {
   }
   if (!script->starts_with(kParseOpen)) {
     check(*script == json_text, "the literal form is the JSON text itself");
+    check(!valid->has_proto_key, "a __proto__ member never stays in a literal");
     // Too deep to build here means too deep for any command to have produced it.
     if (auto parsed = parse_json_text(*script))
       check(*parsed == Json::parse(json_text), "the literal form reads back as the same value");
     return;
   }
-  check(json_text.size() > kValueScriptParseThreshold, "short texts stay literal");
+  check(json_text.size() > kValueScriptParseThreshold || valid->has_proto_key,
+        "short texts without a __proto__ member stay literal");
   check(script->ends_with(kParseClose), "the parse form closes its call");
   auto inner = std::string_view(*script).substr(kParseOpen.size(),
                                                 script->size() - kParseOpen.size() - kParseClose.size());

@@ -85,11 +85,14 @@ void Bridge::on_shell_event(ShellEvent event, Window& window, Webview* webview, 
   auto name = event_name(event);
   auto& events = *m_services.events;
   Result<void> emitted;
-  if (is_drag(event) && webview) {
-    emitted = events.emit_for_webview(webview->label(), name, payload);
-  } else if (is_drag(event) && window.webviews().size() == 1 && window.webviews().front()->label() == window.label()) {
-    // A web-view window: one web view under the window's own label.
+  // A web-view window (one web view under the window's own label, as the main window is) reports
+  // its drags as the window, whichever of the two saw them.
+  const bool webview_window =
+      window.webviews().size() == 1 && window.webviews().front()->label() == window.label();
+  if (is_drag(event) && webview_window) {
     emitted = events.emit_to(DeliveryTarget::any_label(window.label()), name, payload);
+  } else if (is_drag(event) && webview) {
+    emitted = events.emit_for_webview(webview->label(), name, payload);
   } else {
     emitted = events.emit_for_window(window.label(), name, payload);
   }

@@ -60,7 +60,7 @@ void EventBus::remove_window(std::span<const std::string> webviews) {
 Result<void> EventBus::deliver(std::string_view event, const Json& payload, const Audience& audience) {
   auto checked = check_event_name(event);
   if (!checked) return checked.take_error();
-  VELTRANE_TRY(envelope, event_envelope_json(event, payload));
+  VELTRANE_TRY(envelope, event_envelope_script(event, payload));
   auto found =
       m_registry.collect(event, [&](const DeliveryTarget& listener) { return audience.reaches(listener); });
   // Web views that went away in the meantime are skipped; their part goes when they are removed.

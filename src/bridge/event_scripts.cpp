@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "bridge/value_script.h"
 #include "event_scripts_js.h"
 
 namespace veltrane {
@@ -14,16 +15,18 @@ std::string listen_script(std::string_view event, EventId id, const DeliveryTarg
   return fmt::format("{}({},{},{});", js::event_listen_js, Json(event).dump(), id, listener.dump());
 }
 
-Result<std::string> event_envelope_json(std::string_view event, const Json& payload) {
+Result<std::string> event_envelope_script(std::string_view event, const Json& payload) {
+  std::string text;
   try {
-    return Json{{"event", event}, {"payload", payload}}.dump();
+    text = Json{{"event", event}, {"payload", payload}}.dump();
   } catch (const Json::type_error& error) {
     return fail(error.what());
   }
+  return value_script(text);
 }
 
-std::string emit_script(std::string_view envelope_json, std::span<const EventId> ids) {
-  return fmt::format("{}({},{});", js::event_emit_js, envelope_json,
+std::string emit_script(std::string_view envelope_script, std::span<const EventId> ids) {
+  return fmt::format("{}({},{});", js::event_emit_js, envelope_script,
                      Json(std::vector<EventId>(ids.begin(), ids.end())).dump());
 }
 

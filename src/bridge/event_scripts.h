@@ -17,12 +17,12 @@ namespace veltrane {
 std::string listen_script(std::string_view event, EventId id, const DeliveryTarget& target,
                           CallbackId handler);
 
-// The JSON text of the envelope {"event", "payload"} of one emission. Fails when the payload cannot
-// be serialised (text that is not UTF-8).
-Result<std::string> event_envelope_json(std::string_view event, const Json& payload);
+// The value script of the envelope {"event", "payload"} of one emission. Fails when the payload
+// cannot be serialised (text that is not UTF-8).
+Result<std::string> event_envelope_script(std::string_view event, const Json& payload);
 
-// The script that hands an emission (its envelope's JSON text) to the page's delivery function, for
-// the listeners `ids`.
-std::string emit_script(std::string_view envelope_json, std::span<const EventId> ids);
+// The script that hands an emission (its envelope's value script) to the page's delivery function,
+// for the listeners `ids`.
+std::string emit_script(std::string_view envelope_script, std::span<const EventId> ids);
 
 }  // namespace veltrane

@@ -43,9 +43,11 @@ Result<void> check_depth(std::string_view text) {
   return {};
 }
 
-// Accepts every event and keeps the reader's message of the first syntax error.
+// Accepts every event, notes the keys that matter to scripts and keeps the reader's message of
+// the first syntax error.
 struct ValidatingSax {
   std::string message;
+  JsonTextFacts facts;
 
   bool null() { return true; }
   bool boolean(bool) { return true; }
@@ -55,7 +57,10 @@ struct ValidatingSax {
   bool string(std::string&) { return true; }
   bool binary(Json::binary_t&) { return true; }
   bool start_object(std::size_t) { return true; }
-  bool key(std::string&) { return true; }
+  bool key(std::string& name) {
+    if (name == "__proto__") facts.has_proto_key = true;
+    return true;
+  }
   bool end_object() { return true; }
   bool start_array(std::size_t) { return true; }
   bool end_array() { return true; }
@@ -67,10 +72,10 @@ struct ValidatingSax {
 
 }  // namespace
 
-Result<void> check_json_text(std::string_view text) {
+Result<JsonTextFacts> check_json_text(std::string_view text) {
   ValidatingSax sax;
   if (!Json::sax_parse(text, &sax)) return fail(std::move(sax.message));
-  return {};
+  return sax.facts;
 }
 
 Result<Json> parse_json_text(std::string_view text) {

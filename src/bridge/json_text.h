@@ -17,9 +17,16 @@ inline constexpr std::size_t kMaxJsonDepth = 128;
 // which names the problem, the line and the column.
 Result<Json> parse_json_text(std::string_view text);
 
+// What a check of a JSON text found out beyond its validity.
+struct JsonTextFacts {
+  // An object in it has a member named "__proto__", which an object literal in a script would
+  // take as the object's prototype instead of as data.
+  bool has_proto_key = false;
+};
+
 // Checks that `text` is one JSON value without building it; same messages as parse_json_text,
 // no depth limit (the value is never built).
-Result<void> check_json_text(std::string_view text);
+Result<JsonTextFacts> check_json_text(std::string_view text);
 
 // The JSON library's own message without its "[json.exception.<kind>.<id>] " tag.
 std::string json_library_message(const Json::exception& error);

@@ -38,9 +38,10 @@ std::optional<std::string> inline_script(CallbackId id, const ChannelPayload& pa
   if (const auto* json = std::get_if<JsonText>(&payload)) {
     if (json->text.size() >= kInlineJsonLimit) return std::nullopt;
     // Only JSON is ever placed into the page's script; anything else is reported, not pasted.
-    if (auto valid = check_json_text(json->text); !valid)
-      return console_error_script(fmt::format("invalid channel message: {}", valid.error().message));
-    return run_callback_script(id, channel_message(json->text, index));
+    auto value = value_script(json->text);
+    if (!value)
+      return console_error_script(fmt::format("invalid channel message: {}", value.error().message));
+    return run_callback_script(id, channel_message(*value, index));
   }
   const auto& bytes = std::get<Bytes>(payload);
   if (bytes.size() >= kInlineBytesLimit) return std::nullopt;

@@ -52,9 +52,8 @@ std::string append(std::string_view base, std::string_view tail) {
   return result;
 }
 
-}  // namespace
-
-std::string normalize_lexically(std::string_view path) {
+// The normalisation on bytes: what is not UTF-8 stays as it is.
+std::string normalize_bytes(std::string_view path) {
   std::vector<std::string_view> kept;
   std::size_t start = 0;
   while (start <= path.size()) {
@@ -73,7 +72,13 @@ std::string normalize_lexically(std::string_view path) {
     if (i) result += '/';
     result += kept[i];
   }
-  return utf8_lossy(result);
+  return result;
+}
+
+}  // namespace
+
+std::string normalize_lexically(std::string_view path) {
+  return utf8_lossy(normalize_bytes(path));
 }
 
 std::string join(std::span<const std::string> paths) {
@@ -101,7 +106,9 @@ std::string normalize(std::string_view path) {
 std::string resolve_from(std::string_view start, std::span<const std::string> paths) {
   std::string combined(start);
   for (const auto& element : paths) combined = append(combined, element);
-  return normalize_lexically(combined);
+  // The start comes from the file system and need not be UTF-8; replacing its bytes would name
+  // another file, so they are kept for the caller to refuse.
+  return normalize_bytes(combined);
 }
 
 Result<std::string> resolve(std::span<const std::string> paths) {

@@ -26,7 +26,7 @@ std::string join(std::span<const std::string> paths);
 std::string normalize(std::string_view path);
 
 // `paths` appended in order to `start`, an element beginning with "/" replacing what came
-// before, then normalised lexically. Absolute whenever `start` is.
+// before, then normalised lexically, bytes that are not UTF-8 kept. Absolute whenever `start` is.
 std::string resolve_from(std::string_view start, std::span<const std::string> paths);
 
 // `resolve_from` the process's current directory.

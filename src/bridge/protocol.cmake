@@ -4,6 +4,7 @@ target_sources(veltrane_bridge PRIVATE
   channel_fetch.cpp
   channel_ref.cpp
   header_value.cpp
+  json_position.cpp
   json_text.cpp
   page_channel.cpp
   scheme_request_parser.cpp

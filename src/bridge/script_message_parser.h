@@ -21,7 +21,8 @@ struct ScriptMessage {
 };
 
 // Reads the posted text; other members are ignored and "options" may be absent. A failure carries
-// the JSON reader's message, which the handler shows as "JSON error: {}".
+// the JSON reader's message with the line and column where it was found, which the handler shows
+// as "JSON error: {}".
 Result<ScriptMessage> parse_script_message(std::string_view text);
 
 // A script that calls console.error with `text` as its one string argument.

@@ -38,9 +38,11 @@ std::size_t parse_form_size(std::string_view text) {
 }  // namespace
 
 Result<std::string> value_script(std::string_view json_text) {
-  if (auto valid = check_json_text(json_text); !valid) return valid.take_error();
+  auto facts = check_json_text(json_text);
+  if (!facts) return facts.take_error();
   bool structured = !json_text.empty() && (json_text.front() == '{' || json_text.front() == '[');
-  if (!structured || json_text.size() <= kValueScriptParseThreshold) return std::string(json_text);
+  bool large = structured && json_text.size() > kValueScriptParseThreshold;
+  if (!large && !facts->has_proto_key) return std::string(json_text);
   std::size_t size = parse_form_size(json_text);
   if (size >= kValueScriptMaxParseForm) return std::string(json_text);
 

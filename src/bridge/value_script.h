@@ -15,8 +15,9 @@ inline constexpr std::size_t kValueScriptParseThreshold = 10'240;
 // The JSON.parse form is given up when it would reach the engine's string size limit.
 inline constexpr std::size_t kValueScriptMaxParseForm = (std::size_t{1} << 30) - 2;
 
-// The script expression that evaluates to the value of `json_text`. Fails with the JSON
-// reader's message when the text is not valid JSON.
+// The script expression that evaluates to the value of `json_text`: the text itself, or JSON.parse
+// of it when it is large or has a "__proto__" member (a literal would make that the prototype).
+// Fails with the JSON reader's message when the text is not valid JSON.
 Result<std::string> value_script(std::string_view json_text);
 
 // window.__SHELL_INTERNALS__.runCallback(<id>, <value>)

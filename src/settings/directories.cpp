@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include <fmt/format.h>
 #include <glib.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -75,7 +76,9 @@ Result<DirectoryBase> Decoder<DirectoryBase>::decode(const Json& value) {
     if (number != first_base) expected += ", ";
     expected += std::to_string(number);
   }
-  return invalid_value(value, expected);
+  // The value is named as written, not described by its type.
+  return fail(fmt::format("invalid value: {}, expected {}",
+                          value.dump(-1, ' ', false, Json::error_handler_t::replace), expected));
 }
 
 DirectoryEnvironment DirectoryEnvironment::of_process() {
@@ -89,6 +92,7 @@ DirectoryEnvironment DirectoryEnvironment::of_process() {
   std::error_code error;
   auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) environment.executable_path = executable.string();
+  environment.build_dir = VELTRANE_BUILD_DIR;
   return environment;
 }
 
@@ -236,10 +240,25 @@ std::optional<std::string> Directories::executable_dir() const {
   return slash == 0 ? std::string("/") : executable.substr(0, slash);
 }
 
-// A program run from its build tree finds its resources beside it; the build tree is told by
-// the CMakeCache.txt that CMake leaves at the top of it, however deep below that the program
-// lives. An installed program looks in ../lib/<package>, then inside a trusted AppImage mount,
-// then in the system's /usr/lib/<package>.
+// Whether the program lives in a build tree: CMake's CMakeCache.txt in its own directory or the
+// parent, or in the build directory it was configured for when it lies below that. No other
+// ancestor counts, so a cache file in a shared directory such as /tmp cannot redirect it.
+bool Directories::in_build_tree(const std::filesystem::path& directory) const {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::exists(directory / "CMakeCache.txt", error) ||
+      fs::exists(directory.parent_path() / "CMakeCache.txt", error))
+    return true;
+  const auto& build = m_environment.build_dir;
+  if (build.empty() || !fs::path(build).is_absolute()) return false;
+  auto inside = directory.lexically_normal().lexically_relative(fs::path(build).lexically_normal());
+  if (inside.empty() || *inside.begin() == "..") return false;
+  return fs::exists(fs::path(build) / "CMakeCache.txt", error);
+}
+
+// A program run from its build tree finds its resources beside it. An installed program looks
+// in ../lib/<package>, then inside a trusted AppImage mount, then in the system's
+// /usr/lib/<package>.
 std::optional<std::string> Directories::resource_dir() const {
   namespace fs = std::filesystem;
   auto directory = executable_dir();
@@ -247,10 +266,7 @@ std::optional<std::string> Directories::resource_dir() const {
   const auto& package = m_names.package_name;
   std::error_code error;
   fs::path own(*directory);
-  for (fs::path ancestor = own;; ancestor = ancestor.parent_path()) {
-    if (fs::exists(ancestor / "CMakeCache.txt", error)) return directory;
-    if (ancestor == ancestor.parent_path()) break;
-  }
+  if (in_build_tree(own)) return directory;
   auto beside = fs::canonical(own / "../lib" / package, error);
   if (!error) return beside.string();
   if (m_appdir) return *m_appdir + "/usr/lib/" + package;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,7 +40,7 @@ enum class DirectoryBase : std::uint8_t {
 };
 
 // Accepts the numbers 1 to 23; any other value fails with
-// "invalid value: {value}, expected one of: 1, 2, ..., 23".
+// "invalid value: {value}, expected one of: 1, 2, ..., 23", the value as its JSON text.
 template <>
 struct Decoder<DirectoryBase> {
   static Result<DirectoryBase> decode(const Json& value);
@@ -53,8 +54,10 @@ struct DirectoryEnvironment {
   std::function<std::optional<std::string>()> account_home;
   // The absolute path of the running executable; empty when unknown.
   std::string executable_path;
+  // The build directory this program was configured for; empty when none is known.
+  std::string build_dir;
 
-  // Reads the real process: getenv, getpwuid_r and /proc/self/exe.
+  // Reads the real process: getenv, getpwuid_r and /proc/self/exe, and the configured build directory.
   static DirectoryEnvironment of_process();
 };
 
@@ -99,6 +102,7 @@ class Directories {
   std::optional<std::string> user_dir(std::string_view name) const;
   std::optional<std::string> executable_dir() const;
   std::optional<std::string> resource_dir() const;
+  bool in_build_tree(const std::filesystem::path& directory) const;
 
   DirectoryEnvironment m_environment;
   ApplicationNames m_names;

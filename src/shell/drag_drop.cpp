@@ -58,13 +58,14 @@ Json physical_position(GtkWidget* view, int x, int y) {
   return Json{{"x", x * scale}, {"y", y * scale}};
 }
 
-// Local file paths of the list; entries that name no local file are left out.
+// Local file paths of the list; entries that name no local file, or whose path is not UTF-8 and
+// so cannot reach the page as text, are left out.
 std::vector<std::string> file_paths(GtkSelectionData* selection) {
   std::vector<std::string> paths;
   gchar** uris = gtk_selection_data_get_uris(selection);
   for (gchar** uri = uris; uri && *uri; ++uri) {
     GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));
-    if (path) paths.emplace_back(path.get());
+    if (path && g_utf8_validate(path.get(), -1, nullptr)) paths.emplace_back(path.get());
   }
   g_strfreev(uris);
   return paths;

@@ -1,6 +1,7 @@
 #include "shell/window_factory.h"
 
 #include <cmath>
+#include <optional>
 
 #include "shell/application.h"
 #include "shell/drag_drop.h"
@@ -21,9 +22,21 @@ std::shared_ptr<Window> lock(gpointer data) {
   return static_cast<WindowHandle*>(data)->window.lock();
 }
 
-Json physical_size(int width, int height, int scale) {
-  return Json{{"width", static_cast<std::uint32_t>(std::max(0, width * scale))},
-              {"height", static_cast<std::uint32_t>(std::max(0, height * scale))}};
+struct PhysicalSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const PhysicalSize&) const = default;
+};
+
+PhysicalSize physical_size(GtkWidget* widget, int scale) {
+  int width, height;
+  gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+  return {static_cast<std::uint32_t>(std::max(0, width * scale)),
+          static_cast<std::uint32_t>(std::max(0, height * scale))};
+}
+
+Json size_json(const PhysicalSize& size) {
+  return Json{{"width", size.width}, {"height", size.height}};
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -53,9 +66,20 @@ void on_destroy(GtkWidget*, gpointer data) {
   app->forget_window(impl.label);
 }
 
+// What the last resize and move reported: the size in physical pixels, which a scale change can
+// alter without a new logical size, and the logical position.
 struct Geometry {
-  int x = INT32_MIN, y = INT32_MIN, width = -1, height = -1;
+  int x = INT32_MIN, y = INT32_MIN;
+  std::optional<PhysicalSize> size;
 };
+
+void report_resize(Window& window, GtkWidget* widget, int scale) {
+  auto* last = static_cast<Geometry*>(g_object_get_data(G_OBJECT(widget), "veltrane-geometry"));
+  auto size = physical_size(widget, scale);
+  if (last->size == size) return;
+  last->size = size;
+  Application::current()->hooks().on_shell_event(ShellEvent::Resized, window, nullptr, size_json(size));
+}
 
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   auto window = lock(data);
@@ -63,14 +87,9 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   if (!window || !app) return FALSE;
   auto* last = static_cast<Geometry*>(g_object_get_data(G_OBJECT(widget), "veltrane-geometry"));
   int scale = window_scale(window->impl());
-  int x, y, width, height;
+  int x, y;
   gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
-  gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
-  if (width != last->width || height != last->height) {
-    last->width = width;
-    last->height = height;
-    app->hooks().on_shell_event(ShellEvent::Resized, *window, nullptr, physical_size(width, height, scale));
-  }
+  report_resize(*window, widget, scale);
   if (x != last->x || y != last->y) {
     last->x = x;
     last->y = y;
@@ -96,11 +115,11 @@ void on_scale(GObject* widget, GParamSpec*, gpointer data) {
   auto window = lock(data);
   if (!window || !Application::current()) return;
   int scale = window_scale(window->impl());
-  int width, height;
-  gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
   Application::current()->hooks().on_shell_event(
       ShellEvent::ScaleChanged, *window, nullptr,
-      Json{{"scaleFactor", static_cast<double>(scale)}, {"size", physical_size(width, height, scale)}});
+      Json{{"scaleFactor", static_cast<double>(scale)},
+           {"size", size_json(physical_size(GTK_WIDGET(widget), scale))}});
+  report_resize(*window, GTK_WIDGET(widget), scale);
 }
 
 void set_icon(GtkWindow* window, const ApplicationContext& context) {

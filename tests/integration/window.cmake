@@ -21,3 +21,10 @@ veltrane_integration_test(window_theme_integration_test SOURCES window/theme_tes
 target_include_directories(window_theme_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 veltrane_integration_test(window_no_session_bus_integration_test SOURCES window/no_session_bus_test.cpp)
 target_include_directories(window_no_session_bus_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
+# A scale change while the program runs, announced by an XSETTINGS manager of the test's own.
+find_package(X11 REQUIRED)
+veltrane_integration_test(window_scale_change_integration_test
+  SOURCES window/scale_change_test.cpp window/xsettings_manager.cpp)
+target_include_directories(window_scale_change_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(window_scale_change_integration_test PRIVATE X11::X11)

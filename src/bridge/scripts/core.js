@@ -42,7 +42,14 @@
         reject(failure);
         internals.unregisterCallback(callback);
       }, true);
-      internals.ipc({ cmd, callback, error, payload, options });
+      // A message that cannot be encoded rejects the call; its callbacks must not outlive it.
+      try {
+        internals.ipc({ cmd, callback, error, payload, options });
+      } catch (failure) {
+        internals.unregisterCallback(callback);
+        internals.unregisterCallback(error);
+        throw failure;
+      }
     }),
   );
 })

@@ -3,7 +3,7 @@
   Object.defineProperty(window.__SHELL_INTERNALS__, 'metadata', {
     value: {
       currentWindow: { label: windowLabel },
-      currentWebview: { windowLabel, label: webviewLabel },
+      currentWebview: { label: webviewLabel },
     },
   });
 })

@@ -12,6 +12,7 @@
   const stringify = JSON.stringify;
   const postToHandler = window.ipc.postMessage;
   const ownKeys = Object.keys;
+  const encodeKey = window.encodeURIComponent;
   const keyHeaders = ['content-type', 'shell-callback', 'shell-error', 'shell-invoke-key'];
   let schemeFailed = false;
 
@@ -52,19 +53,29 @@
   // The page's values go through the replacer one by one; the envelope with the key is put
   // together as text, so no page code runs while the key is in reach.
   function sendOverChannel(message) {
+    // A command key that is not well-formed text fails here as it does on the scheme, where the
+    // address is made from it, instead of reaching the native side as a message it cannot read.
+    encodeKey(message.cmd);
     const options = Object.assign({}, message.options, { customProtocolIpcBlocked: schemeFailed });
+    if (message.options && message.options.headers) options.headers = headerTexts(message.options.headers);
     postToHandler(
       `{"cmd":${json(message.cmd)},"callback":${json(message.callback)},"error":${json(message.error)},` +
         `"payload":${json(message.payload)},"options":${json(options)},"__SHELL_INVOKE_KEY__":${stringify(invokeKey)}}`,
     );
   }
 
+  // Header values travel as text on both transports, whatever the caller gave.
+  function headerTexts(given) {
+    const headers = { __proto__: null };
+    for (const name of ownKeys(given)) headers[name] = String(given[name]);
+    return headers;
+  }
+
   // The caller's headers, without those that the transport sets itself (names are case-insensitive).
   function requestHeaders(message) {
-    const headers = { __proto__: null };
-    const given = (message.options && message.options.headers) || {};
-    for (const name of ownKeys(given)) {
-      if (!keyHeaders.includes(String(name).toLowerCase())) headers[name] = String(given[name]);
+    const headers = headerTexts((message.options && message.options.headers) || {});
+    for (const name of ownKeys(headers)) {
+      if (keyHeaders.includes(String(name).toLowerCase())) delete headers[name];
     }
     return headers;
   }

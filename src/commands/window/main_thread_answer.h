@@ -17,7 +17,7 @@ namespace veltrane {
 // Nothing waits for the main thread; the answer leaves from there.
 template <typename Target>
 void answer_on_main_thread(const std::shared_ptr<Target>& target, Resolver resolver,
-                           std::function<Result<OrderedJson>(Target&)> work) {
+                           std::function<Result<Json>(Target&)> work) {
   // The queue takes copyable closures; the resolver inside still answers exactly once.
   auto shared = std::make_shared<Resolver>(std::move(resolver));
   main_thread::post([weak = std::weak_ptr<Target>(target), shared, work = std::move(work)] {
@@ -28,7 +28,7 @@ void answer_on_main_thread(const std::shared_ptr<Target>& target, Resolver resol
     }
     auto result = work(*locked);
     if (result)
-      shared->resolve_json_text(result->dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+      shared->resolve_json_text(result->dump(-1, ' ', false, Json::error_handler_t::replace));
     else
       shared->reject(result.error());
   });

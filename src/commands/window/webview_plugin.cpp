@@ -15,14 +15,14 @@ namespace {
 enum class Bounds { Position, Size };
 
 void all_webviews(const Application& app, Resolver resolver) {
-  OrderedJson records = OrderedJson::array();
+  Json records = Json::array();
   for (const auto& webview : app.webviews())
     if (auto window = webview->window())
       records.push_back(webview_record_json(window->label(), webview->label()));
-  resolver.resolve_json_text(records.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+  resolver.resolve_json_text(records.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-Result<OrderedJson> read_bounds(Webview& webview, Bounds part) {
+Result<Json> read_bounds(Webview& webview, Bounds part) {
   auto window = webview.window();
   if (!window || !window->alive()) return target_gone();
   auto bounds = webview_bounds(webview);

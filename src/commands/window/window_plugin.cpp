@@ -18,47 +18,43 @@ namespace veltrane {
 namespace {
 
 // One command's work on the main thread, once its arguments are read and its window found.
-using Query = std::function<Result<OrderedJson>(Window&)>;
+using Query = std::function<Result<Json>(Window&)>;
 
-OrderedJson position_json(const LogicalRect& bounds, Window& window) {
+Json position_json(const LogicalRect& bounds, Window& window) {
   return to_json(physical_point(bounds.x, bounds.y, window_state::scale_factor(window)));
 }
 
-OrderedJson size_json(const LogicalRect& bounds, Window& window) {
+Json size_json(const LogicalRect& bounds, Window& window) {
   return to_json(physical_extent(bounds.width, bounds.height, window_state::scale_factor(window)));
 }
 
 Query flag(bool (*read)(Window&)) {
-  return [read](Window& window) -> Result<OrderedJson> { return OrderedJson(read(window)); };
+  return [read](Window& window) -> Result<Json> { return Json(read(window)); };
 }
 
 Query always(bool value) {
-  return [value](Window&) -> Result<OrderedJson> { return OrderedJson(value); };
+  return [value](Window&) -> Result<Json> { return Json(value); };
 }
 
 // The commands whose only argument is `label`.
 const std::map<std::string, Query, std::less<>>& queries() {
   static const auto* table = new std::map<std::string, Query, std::less<>>{
       {"scale_factor",
-       [](Window& window) -> Result<OrderedJson> {
-         return OrderedJson(static_cast<double>(window_state::scale_factor(window)));
+       [](Window& window) -> Result<Json> {
+         return Json(static_cast<double>(window_state::scale_factor(window)));
        }},
       {"inner_position",
-       [](Window& window) -> Result<OrderedJson> {
+       [](Window& window) -> Result<Json> {
          return position_json(window_state::inner_bounds(window), window);
        }},
       {"outer_position",
-       [](Window& window) -> Result<OrderedJson> {
+       [](Window& window) -> Result<Json> {
          return position_json(window_state::outer_bounds(window), window);
        }},
       {"inner_size",
-       [](Window& window) -> Result<OrderedJson> {
-         return size_json(window_state::inner_bounds(window), window);
-       }},
+       [](Window& window) -> Result<Json> { return size_json(window_state::inner_bounds(window), window); }},
       {"outer_size",
-       [](Window& window) -> Result<OrderedJson> {
-         return size_json(window_state::outer_bounds(window), window);
-       }},
+       [](Window& window) -> Result<Json> { return size_json(window_state::outer_bounds(window), window); }},
       {"is_fullscreen", flag(window_state::is_fullscreen)},
       {"is_minimized", flag(window_state::is_minimized)},
       {"is_maximized", flag(window_state::is_maximized)},
@@ -72,28 +68,26 @@ const std::map<std::string, Query, std::less<>>& queries() {
       {"is_visible", flag(window_state::is_visible)},
       {"is_enabled", flag(window_state::is_enabled)},
       {"is_always_on_top", flag(window_state::is_always_on_top)},
-      {"title",
-       [](Window& window) -> Result<OrderedJson> { return OrderedJson(window_state::title(window)); }},
-      {"current_monitor",
-       [](Window& window) -> Result<OrderedJson> { return to_json(monitors::current(window)); }},
-      {"primary_monitor", [](Window&) -> Result<OrderedJson> { return to_json(monitors::primary()); }},
+      {"title", [](Window& window) -> Result<Json> { return Json(window_state::title(window)); }},
+      {"current_monitor", [](Window& window) -> Result<Json> { return to_json(monitors::current(window)); }},
+      {"primary_monitor", [](Window&) -> Result<Json> { return to_json(monitors::primary()); }},
       {"available_monitors",
-       [](Window&) -> Result<OrderedJson> {
-         OrderedJson list = OrderedJson::array();
+       [](Window&) -> Result<Json> {
+         Json list = Json::array();
          for (const auto& monitor : monitors::available()) list.push_back(to_json(monitor_record(monitor)));
          return list;
        }},
       {"cursor_position",
-       [](Window& window) -> Result<OrderedJson> {
+       [](Window& window) -> Result<Json> {
          auto point = window_state::cursor_position();
          if (!point) return runtime_error(point.error().message);
          return real_point_json(*point, window_state::scale_factor(window));
        }},
       {"internal_toggle_maximize",
-       [](Window& window) -> Result<OrderedJson> {
+       [](Window& window) -> Result<Json> {
          // Maximizable is always true here, so resizable alone decides.
          if (window_state::is_resizable(window)) window_state::toggle_maximize(window);
-         return OrderedJson(nullptr);
+         return Json(nullptr);
        }},
   };
   return *table;
@@ -104,7 +98,7 @@ Result<Query> monitor_from_point(const Arguments& args) {
   if (!x) return x.take_error();
   auto y = args.required<double>("y");
   if (!y) return y.take_error();
-  return Query([x = saturating_i32(*x), y = saturating_i32(*y)](Window&) -> Result<OrderedJson> {
+  return Query([x = saturating_i32(*x), y = saturating_i32(*y)](Window&) -> Result<Json> {
     return to_json(monitors::at_point(x, y));
   });
 }

@@ -24,26 +24,26 @@ MonitorRecord monitor_record(const MonitorInfo& monitor) {
   };
 }
 
-OrderedJson to_json(const PhysicalPoint& point) {
-  OrderedJson json = OrderedJson::object();
+Json to_json(const PhysicalPoint& point) {
+  Json json = Json::object();
   json["x"] = point.x;
   json["y"] = point.y;
   return json;
 }
 
-OrderedJson to_json(const PhysicalExtent& extent) {
-  OrderedJson json = OrderedJson::object();
+Json to_json(const PhysicalExtent& extent) {
+  Json json = Json::object();
   json["width"] = extent.width;
   json["height"] = extent.height;
   return json;
 }
 
-OrderedJson to_json(const MonitorRecord& monitor) {
-  OrderedJson work_area = OrderedJson::object();
+Json to_json(const MonitorRecord& monitor) {
+  Json work_area = Json::object();
   work_area["position"] = to_json(monitor.work_area_position);
   work_area["size"] = to_json(monitor.work_area_size);
-  OrderedJson json = OrderedJson::object();
-  json["name"] = monitor.name ? OrderedJson(*monitor.name) : OrderedJson(nullptr);
+  Json json = Json::object();
+  json["name"] = monitor.name ? Json(*monitor.name) : Json(nullptr);
   json["size"] = to_json(monitor.size);
   json["position"] = to_json(monitor.position);
   json["workArea"] = std::move(work_area);
@@ -51,19 +51,19 @@ OrderedJson to_json(const MonitorRecord& monitor) {
   return json;
 }
 
-OrderedJson to_json(const std::optional<MonitorInfo>& monitor) {
-  return monitor ? to_json(monitor_record(*monitor)) : OrderedJson(nullptr);
+Json to_json(const std::optional<MonitorInfo>& monitor) {
+  return monitor ? to_json(monitor_record(*monitor)) : Json(nullptr);
 }
 
-OrderedJson real_point_json(const LogicalPoint& logical, double scale) {
-  OrderedJson json = OrderedJson::object();
+Json real_point_json(const LogicalPoint& logical, double scale) {
+  Json json = Json::object();
   json["x"] = logical.x * scale;
   json["y"] = logical.y * scale;
   return json;
 }
 
-OrderedJson webview_record_json(std::string_view window_label, std::string_view label) {
-  OrderedJson json = OrderedJson::object();
+Json webview_record_json(std::string_view window_label, std::string_view label) {
+  Json json = Json::object();
   json["window_label"] = window_label;
   json["label"] = label;
   return json;

@@ -5,16 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "settings/theme.h"
 #include "shell/monitors.h"
 #include "shell/window_placement.h"
+#include "support/json.h"
 
 namespace veltrane {
-
-// Page-facing records keep their keys in writing order: the page sees it through Object.keys.
-using OrderedJson = nlohmann::ordered_json;
 
 struct PhysicalPoint {
   std::int32_t x = 0;
@@ -40,17 +36,17 @@ PhysicalExtent physical_extent(double width, double height, double scale);
 MonitorRecord monitor_record(const MonitorInfo& monitor);
 
 // {x, y}
-OrderedJson to_json(const PhysicalPoint& point);
+Json to_json(const PhysicalPoint& point);
 // {width, height}
-OrderedJson to_json(const PhysicalExtent& extent);
+Json to_json(const PhysicalExtent& extent);
 // {name, size, position, workArea: {position, size}, scaleFactor}
-OrderedJson to_json(const MonitorRecord& monitor);
+Json to_json(const MonitorRecord& monitor);
 // A monitor record, or null.
-OrderedJson to_json(const std::optional<MonitorInfo>& monitor);
+Json to_json(const std::optional<MonitorInfo>& monitor);
 // {x, y} with reals: the pointer is not snapped to device pixels.
-OrderedJson real_point_json(const LogicalPoint& logical, double scale);
+Json real_point_json(const LogicalPoint& logical, double scale);
 // {window_label, label}
-OrderedJson webview_record_json(std::string_view window_label, std::string_view label);
+Json webview_record_json(std::string_view window_label, std::string_view label);
 // "light" or "dark"
 std::string_view theme_value(Theme theme);
 

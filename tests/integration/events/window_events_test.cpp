@@ -1,8 +1,12 @@
 #include <gtk/gtk.h>
 
+#include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "events/event_page.h"
+#include "events/xdnd_source.h"
 #include "harness.h"
 #include "shell/webview.h"
 #include "shell/window.h"
@@ -72,10 +76,14 @@ TEST_F(WindowEvents, FocusLeavingAndComingBackReachThePage) {
 namespace veltrane::testing {
 namespace {
 
+// What a drag offers: two files, an address that names no local file, and a file whose name is
+// not UTF-8, which cannot reach the page as text.
+const char* const kOfferedUris[] = {"file:///tmp/first%20file.txt", "file:///tmp/second.txt",
+                                    "https://example.invalid/not-a-file", "file:///tmp/latin1-%E9t%E9.txt",
+                                    nullptr};
+
 void offer_files(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer) {
-  const char* uris[] = {"file:///tmp/first%20file.txt", "file:///tmp/second.txt",
-                        "https://example.invalid/not-a-file", nullptr};
-  gtk_selection_data_set_uris(data, const_cast<char**>(uris));
+  gtk_selection_data_set_uris(data, const_cast<char**>(kOfferedUris));
 }
 
 // A second window of the test that offers files to drag.
@@ -187,6 +195,47 @@ TEST_F(WindowEvents, FilesDraggedOntoTheWebviewRaiseTheDragFamily) {
   auto html = run_js("return htmlDrags;");
   ASSERT_TRUE(html.ok) << html.error;
   EXPECT_EQ(html.value, Json::array());
+}
+
+// Another client drags files onto the main window. It is a web-view window, so its drags reach
+// the listeners that name the window as well as those that name its web view; a file whose
+// name is not UTF-8 is left out, and the other paths still arrive.
+TEST_F(WindowEvents, DragsFromAnotherClientReachEveryListenerNamingTheMainWindow) {
+  start(event_page());
+  ASSERT_TRUE(run_js("for (const [tag, target] of " + listener_targets().dump() +
+                     ")"
+                     "   for (const name of ['enter', 'over', 'drop']) await listenAs(name + ' ' + tag, "
+                     "'shell://drag-' + name, target);")
+                  .ok);
+  GtkWidget* view = GTK_WIDGET(app().webview("main")->native_handle());
+  const int scale = gtk_widget_get_scale_factor(view);
+  std::vector<std::string> uris(std::begin(kOfferedUris), std::end(kOfferedUris) - 1);
+  XdndSource source(uris);
+  ASSERT_TRUE(source.connected());
+  source.move_over(view, 30, 40);
+  ASSERT_TRUE(run_js(await_then_all("enter Any")).ok);
+  source.move_over(view, 50, 60);
+  ASSERT_TRUE(run_js(await_then_all("over Any")).ok);
+  source.drop();
+  auto heard = run_js(
+      "while (!heard.some((h) => h.tag === 'drop Any')) await new Promise((r) => setTimeout(r, 10));"
+      " await settle('after drop');"
+      " return heard.filter((h) => h.envelope.event.startsWith('shell://drag-'))"
+      "   .map((h) => [h.tag, JSON.stringify(h.envelope.payload)]).sort();");
+  ASSERT_TRUE(heard.ok) << heard.error;
+  EXPECT_TRUE(wait_until([&] { return source.finished(); }));
+  const Json paths = {"/tmp/first file.txt", "/tmp/second.txt"};
+  auto position = [&](int x, int y) { return Json{{"x", x * scale}, {"y", y * scale}}; };
+  const std::map<std::string, std::string> payloads = {
+      {"drop", Json{{"paths", paths}, {"position", position(50, 60)}}.dump()},
+      {"enter", Json{{"paths", paths}, {"position", position(30, 40)}}.dump()},
+      {"over", Json{{"position", position(50, 60)}}.dump()},
+  };
+  Json expected = Json::array();
+  for (const auto& [name, payload] : payloads)
+    for (const char* tag : {"Any", "AnyLabel/main", "Webview/main", "WebviewWindow/main", "Window/main"})
+      expected.push_back({name + " " + tag, payload});
+  EXPECT_EQ(heard.value, expected);
 }
 
 TEST_F(WindowEvents, WithDragAndDropDisabledTheDragStaysThePages) {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 #include "harness.h"
 
 namespace veltrane::testing {
@@ -119,15 +121,15 @@ TEST_F(PathCommands, ResolveDirectoryChecksTheBaseNumber) {
       {"resolve_directory",
        {{"directory", 0}},
        false,
-       "invalid args `directory` for command `resolve_directory`: invalid value: integer `0`, " + expected},
+       "invalid args `directory` for command `resolve_directory`: invalid value: 0, " + expected},
       {"resolve_directory",
        {{"directory", 24}},
        false,
-       "invalid args `directory` for command `resolve_directory`: invalid value: integer `24`, " + expected},
+       "invalid args `directory` for command `resolve_directory`: invalid value: 24, " + expected},
       {"resolve_directory",
        {{"directory", "11"}},
        false,
-       "invalid args `directory` for command `resolve_directory`: invalid value: string \"11\", " + expected},
+       "invalid args `directory` for command `resolve_directory`: invalid value: \"11\", " + expected},
       {"resolve_directory", Json::object(), false,
        "invalid args `directory` for command `resolve_directory`: command resolve_directory missing required "
        "key "
@@ -168,11 +170,41 @@ TEST_F(PathCommands, ResolveDirectoryReadsTheEnvironmentAtCallTime) {
   });
 }
 
+// Makes a directory of its own the current one, and goes back afterwards.
+class ScopedCurrentDirectory {
+ public:
+  explicit ScopedCurrentDirectory(const std::filesystem::path& directory)
+      : m_old(std::filesystem::current_path()), m_directory(directory) {
+    std::filesystem::create_directories(directory);
+    std::filesystem::current_path(directory);
+  }
+  ~ScopedCurrentDirectory() {
+    std::filesystem::current_path(m_old);
+    std::error_code ignored;
+    std::filesystem::remove(m_directory, ignored);
+  }
+  ScopedCurrentDirectory(const ScopedCurrentDirectory&) = delete;
+  ScopedCurrentDirectory& operator=(const ScopedCurrentDirectory&) = delete;
+
+ private:
+  std::filesystem::path m_old;
+  std::filesystem::path m_directory;
+};
+
 TEST_F(PathCommands, APathThatIsNotUtf8IsRefusedNotAltered) {
   start();
   ScopedVariable home("HOME", "/home/\xff");
+  const std::string base = (std::filesystem::temp_directory_path() / "veltrane-cwd-").string();
+  ScopedCurrentDirectory cwd(base + std::to_string(::getpid()) + "-\xfe");
+  const std::string refused_cwd = "JSON error: invalid UTF-8 byte at index " +
+                                  std::to_string(std::filesystem::current_path().string().size() - 1) +
+                                  ": 0xFE";
   run({
       {"resolve_directory", {{"directory", 21}}, false, "JSON error: invalid UTF-8 byte at index 6: 0xFF"},
+      {"resolve", {{"paths", {"a"}}}, false, refused_cwd},
+      {"resolve", {{"paths", {"a", ".."}}}, false, refused_cwd},
+      // An absolute element leaves the current directory behind.
+      {"resolve", {{"paths", {"a", "/b", "c"}}}, true, "/b/c"},
   });
 }
 

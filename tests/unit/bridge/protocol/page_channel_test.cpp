@@ -140,11 +140,14 @@ TEST(PageChannel, InvalidJsonIsReportedNotPasted) {
 TEST(ReplyChannel, HandsTheBareValueToTheCallback) {
   Fixture f;
   send_on_reply_channel(f.context(), f.target, 4, JsonText{"{\"a\":[1]}"});
+  send_on_reply_channel(f.context(), f.target, 4, JsonText{"{\"__proto__\":[1]}"});
   send_on_reply_channel(f.context(), f.target, 4, Bytes{0, 16});
   send_on_reply_channel(f.context(), f.target, 4, JsonText{array_text(8'192)});
   EXPECT_EQ(f.target->scripts(),
             (std::vector<std::string>{
                 "window.__SHELL_INTERNALS__.runCallback(4, {\"a\":[1]})",
+                // A literal would make the member the object's prototype.
+                "window.__SHELL_INTERNALS__.runCallback(4, JSON.parse('{\"__proto__\":[1]}'))",
                 "window.__SHELL_INTERNALS__.runCallback(4, new Uint8Array([0,16]).buffer)",
                 fetch_script("4, value"),
             }));

@@ -37,28 +37,42 @@ TEST(ScriptMessageParser, OptionsDefaultWhenAbsent) {
   }
 }
 
-TEST(ScriptMessageParser, FailuresCarryTheReadersMessage) {
+TEST(ScriptMessageParser, FailuresNameTheReadersMessageWithLineAndColumn) {
   struct Case {
     const char* text;
     const char* message;
   };
+  // A missing member is reported at the end of its object, a wrong value at the end of that value.
   const Case cases[] = {
-      {R"({"callback": 1, "error": 2, "payload": {}, "__SHELL_INVOKE_KEY__": "k"})", "missing field `cmd`"},
+      {R"({"callback": 1, "error": 2, "payload": {}, "__SHELL_INVOKE_KEY__": "k"})",
+       "missing field `cmd` at line 1, column 71"},
       {R"({"cmd": "c", "callback": -1, "error": 2, "payload": {}, "__SHELL_INVOKE_KEY__": "k"})",
-       "invalid value: integer `-1`, expected u32"},
-      {R"({"cmd": "c", "callback": 1, "error": 2, "__SHELL_INVOKE_KEY__": "k"})", "missing field `payload`"},
-      {R"({"cmd": "c", "callback": 1, "error": 2, "payload": {}})", "missing field `__SHELL_INVOKE_KEY__`"},
+       "invalid value: integer `-1`, expected u32 at line 1, column 27"},
+      {"{\"cmd\": \"c\",\n \"callback\": 1, \"error\": 2,\n \"__SHELL_INVOKE_KEY__\": \"k\"\n}",
+       "missing field `payload` at line 4, column 1"},
+      {R"({"cmd": "c", "callback": 1, "error": 2, "payload": {}})",
+       "missing field `__SHELL_INVOKE_KEY__` at line 1, column 54"},
+      {R"({"cmd": 7, "callback": 1, "error": 2, "payload": {}, "__SHELL_INVOKE_KEY__": "k"})",
+       "invalid type: integer `7`, expected a string at line 1, column 9"},
       {R"({"cmd": "c", "callback": 1, "error": 2, "payload": {}, "__SHELL_INVOKE_KEY__": "k",
            "options": {"headers": {"a": 1}}})",
-       "invalid type: integer `1`, expected a string"},
+       "invalid type: integer `1`, expected a string at line 2, column 41"},
+      {R"({"cmd": "c", "callback": 1, "error": 2, "payload": {}, "__SHELL_INVOKE_KEY__": "k",
+           "options": {"headers": [], "customProtocolIpcBlocked": true}})",
+       "invalid type: sequence, expected a map at line 2, column 36"},
       {R"({"cmd": "c", "callback": 1, "error": 2, "payload": {}, "__SHELL_INVOKE_KEY__": "k",
            "options": {"customProtocolIpcBlocked": "yes"}})",
-       "invalid type: string \"yes\", expected a boolean"},
+       "invalid type: string \"yes\", expected a boolean at line 2, column 56"},
+      {R"({"cmd": "c", "callback": 1, "error": 2, "payload": {}, "__SHELL_INVOKE_KEY__": "k", "options": 3})",
+       "invalid type: integer `3`, expected struct Options at line 1, column 96"},
+      {R"({"cmd": 1, "cmd": "c", "callback": 1, "error": 2, "payload": {}, "__SHELL_INVOKE_KEY__": 5})",
+       "invalid type: integer `5`, expected a string at line 1, column 90"},
+      {R"(  [1, {"cmd": "c"}] )", "invalid type: sequence, expected struct Message at line 1, column 19"},
   };
   for (const auto& c : cases) {
     auto message = parse_script_message(c.text);
     ASSERT_FALSE(message) << c.text;
-    EXPECT_EQ(message.error().message, c.message);
+    EXPECT_EQ(message.error().message, c.message) << c.text;
   }
 
   auto broken = parse_script_message("{\"cmd\": \n oops}");

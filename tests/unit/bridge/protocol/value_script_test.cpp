@@ -41,6 +41,29 @@ TEST(ValueScript, SmallAndScalarTextsStayLiterals) {
   }
 }
 
+// An object literal would take a "__proto__" member as the prototype; JSON.parse keeps it as data.
+TEST(ValueScript, ProtoMembersOfAnySizeGoThroughJsonParse) {
+  const std::string texts[] = {
+      R"({"__proto__":{"x":1}})",
+      R"([1,{"a":{"__proto__":[]}}])",
+      R"({"\u005f_proto__":null})",  // the name counts as the reader decodes it
+      R"( {"__proto__":1})",
+  };
+  for (const auto& text : texts) {
+    auto script = value_script(text);
+    ASSERT_TRUE(script) << script.error().message;
+    auto literal = unescape_parse_form(*script);
+    ASSERT_TRUE(literal) << *script;
+    EXPECT_EQ(*literal, text);
+  }
+  // The name as a value, or inside another name, is no member called "__proto__".
+  for (std::string text : {R"(["__proto__"])", R"({"x__proto__":"__proto__"})"}) {
+    auto script = value_script(text);
+    ASSERT_TRUE(script) << script.error().message;
+    EXPECT_EQ(*script, text);
+  }
+}
+
 TEST(ValueScript, LargeStructuredTextsGoThroughJsonParse) {
   std::string padding(10'300, 'p');
   const std::string texts[] = {

@@ -16,7 +16,7 @@ struct Target {
 
 // Answers `work` against `target` and runs the main context until the posted closure ran.
 CommandReply answer(std::shared_ptr<Target> target, bool drop_before_run,
-                    std::function<Result<OrderedJson>(Target&)> work) {
+                    std::function<Result<Json>(Target&)> work) {
   std::optional<CommandReply> reply;
   answer_on_main_thread<Target>(target, Resolver([&](CommandReply answer) { reply = std::move(answer); }),
                                 std::move(work));
@@ -25,8 +25,8 @@ CommandReply answer(std::shared_ptr<Target> target, bool drop_before_run,
   return *reply;
 }
 
-Result<OrderedJson> read(Target& target) {
-  OrderedJson json = OrderedJson::object();
+Result<Json> read(Target& target) {
+  Json json = Json::object();
   json["z"] = target.value;
   json["a"] = 1;
   return json;
@@ -50,7 +50,7 @@ TEST(MainThreadAnswer, ATargetGoneBeforeTheMainThreadRanAnswersTheRuntimeError) 
 }
 
 TEST(MainThreadAnswer, AFailedReadRejectsWithItsText) {
-  auto reply = answer(std::make_shared<Target>(), false, [](Target&) -> Result<OrderedJson> {
+  auto reply = answer(std::make_shared<Target>(), false, [](Target&) -> Result<Json> {
     return runtime_error("the webview bounds cannot be read");
   });
   ASSERT_TRUE(reply.is_failure());

@@ -8,7 +8,7 @@ namespace {
 // The page sees key order, so these compare serialised text, not parsed values.
 TEST(WindowRecords, KeysTravelInTheirWrittenOrder) {
   struct Case {
-    OrderedJson value;
+    Json value;
     const char* text;
   };
   const Case cases[] = {

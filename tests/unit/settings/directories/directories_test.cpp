@@ -213,34 +213,50 @@ TEST(Directories, ResolveAppendsThePath) {
 TEST(Directories, ResourceDirectorySteps) {
   TempDir temp;
   write_file(temp.path() / "build/CMakeCache.txt", "");
+  write_file(temp.path() / "configured/CMakeCache.txt", "");
   write_file(temp.path() / "install/lib/Veltrane/index.txt", "");
+  write_file(temp.path() / "shared/CMakeCache.txt", "");
+  write_file(temp.path() / "shared/deep/lib/Veltrane/index.txt", "");
   fs::create_directories(temp.path() / "install/bin");
+  fs::create_directories(temp.path() / "shared/deep/bin");
+  fs::create_directories(temp.path() / "shared/deep/er/bin");
   struct Case {
     std::map<std::string, std::string> variables;
     std::string executable;
+    std::string build_dir;
     std::optional<std::string> expected;
   };
   const Case cases[] = {
-      // A build tree: CMakeCache.txt in the program's directory or any directory above it.
-      {{}, temp.str("build/veltrane"), temp.str("build")},
-      {{}, temp.str("build/app/veltrane"), temp.str("build/app")},
+      // A build tree: CMakeCache.txt in the program's directory or its parent.
+      {{}, temp.str("build/veltrane"), "", temp.str("build")},
+      {{}, temp.str("build/app/veltrane"), "", temp.str("build/app")},
+      // Deeper below a cache file only within the build directory the program was configured for.
       {{},
-       temp.str("build/tests/integration/families/veltrane"),
-       temp.str("build/tests/integration/families")},
+       temp.str("configured/tests/integration/veltrane"),
+       temp.str("configured"),
+       temp.str("configured/tests/integration")},
+      {{}, temp.str("configured/tests/integration/veltrane"), temp.str("build"), "/usr/lib/Veltrane"},
+      {{}, temp.str("configured/tests/integration/veltrane"), "", "/usr/lib/Veltrane"},
+      // A cache file further up, as anyone could leave in a shared directory, does not count.
+      {{}, temp.str("shared/deep/er/bin/veltrane"), "", "/usr/lib/Veltrane"},
+      {{}, temp.str("shared/deep/bin/veltrane"), "", temp.str("shared/deep/lib/Veltrane")},
       // Installed beside a lib folder, given as its real path.
-      {{}, temp.str("install/bin/veltrane"), temp.str("install/lib/Veltrane")},
+      {{}, temp.str("install/bin/veltrane"), temp.str("configured"), temp.str("install/lib/Veltrane")},
       // A trusted AppImage mount.
       {{{"TMPDIR", temp.str()}, {"APPDIR", temp.str(".mount_abc")}, {"APPIMAGE", "/x.AppImage"}},
        temp.str(".mount_abc/usr/bin/veltrane"),
+       "",
        temp.str(".mount_abc") + "/usr/lib/Veltrane"},
       // An AppImage variable from elsewhere is not trusted.
-      {{{"APPDIR", "/evil"}}, "/opt/nowhere/bin/veltrane", "/usr/lib/Veltrane"},
-      {{}, "/opt/nowhere/bin/veltrane", "/usr/lib/Veltrane"},
-      {{}, "", std::nullopt},
+      {{{"APPDIR", "/evil"}}, "/opt/nowhere/bin/veltrane", "", "/usr/lib/Veltrane"},
+      {{}, "/opt/nowhere/bin/veltrane", "", "/usr/lib/Veltrane"},
+      {{}, "", "", std::nullopt},
   };
   for (const auto& c : cases) {
-    Directories directories(environment(c.variables, c.executable), names);
-    EXPECT_EQ(directories.find(Base::Resource), c.expected) << c.executable;
+    auto given = environment(c.variables, c.executable);
+    given.build_dir = c.build_dir;
+    Directories directories(std::move(given), names);
+    EXPECT_EQ(directories.find(Base::Resource), c.expected) << c.executable << " built in " << c.build_dir;
   }
 }
 
@@ -301,8 +317,8 @@ TEST(DirectoryBase, AcceptsOneToTwentyThree) {
     std::string found;
   };
   const Case cases[] = {
-      {Json(0), "integer `0`"},    {Json(24), "integer `24`"},          {Json(-1), "integer `-1`"},
-      {Json("3"), "string \"3\""}, {Json(1.5), "floating point `1.5`"}, {Json(nullptr), "null"},
+      {Json(0), "0"},       {Json(24), "24"},   {Json(-1), "-1"},
+      {Json("3"), "\"3\""}, {Json(1.5), "1.5"}, {Json(nullptr), "null"},
   };
   for (const auto& c : cases) {
     auto base = decode<DirectoryBase>(c.value);
@@ -316,7 +332,7 @@ TEST(DirectoryBase, FailsInsideTheInvalidArgsMessage) {
   auto base = arguments.required<DirectoryBase>("directory");
   ASSERT_FALSE(base);
   EXPECT_EQ(base.error().message,
-            "invalid args `directory` for command `resolve_directory`: invalid value: integer `24`, expected "
+            "invalid args `directory` for command `resolve_directory`: invalid value: 24, expected "
             "one of: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23");
 }
 
