@@ -1,6 +1,7 @@
 #include "shell/webview.h"
 
 #include "shell/application.h"
+#include "shell/document_commits.h"
 #include "shell/main_thread.h"
 #include "shell/mouse_buttons.h"
 #include "shell/toolkit_objects.h"
@@ -57,6 +58,8 @@ ResourceStore& Webview::resources() { return m_impl->resources; }
 
 bool Webview::alive() const { return m_impl->alive.load(); }
 
+std::uint64_t Webview::document() const { return m_impl->document.load(); }
+
 void* Webview::native_handle() const { return m_impl->view; }
 
 void Webview::evaluate_script(std::string script) {
@@ -109,6 +112,7 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
   apply_settings(view, definition);
   handle_mouse_buttons(view);
   webview->impl().view = view;
+  watch_document_commits(webview);
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto webview = static_cast<std::weak_ptr<Webview>*>(data)->lock();
                      if (!webview) return;
