@@ -6,6 +6,7 @@
 #include "shell/mouse_buttons.h"
 #include "shell/toolkit_objects.h"
 #include "shell/web_context.h"
+#include "shell/webview_close.h"
 #include "shell/webkit_compat.h"
 #include "shell_scripts_js.h"
 
@@ -113,6 +114,7 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
   handle_mouse_buttons(view);
   webview->impl().view = view;
   watch_document_commits(webview);
+  handle_close_requests(webview);
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto webview = static_cast<std::weak_ptr<Webview>*>(data)->lock();
                      if (!webview) return;
