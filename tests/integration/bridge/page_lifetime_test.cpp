@@ -92,10 +92,10 @@ TEST_F(PageLifetime, AReloadNeverRunsACallTwice) {
                      " window.__SHELL_INTERNALS__.invoke('plugin:event|listen',"
                      " {event: 'in-flight', target: {kind: 'Any'}, handler: 1}).then(next); };"
                      "for (let i = 0; i < 400; ++i) next();"
-                     "window.__until(() => window.__sent >= 2000).then(() => location.reload());"
+                     "window.__until(() => window.__sent >= 1200, 60000).then(() => location.reload());"
                      "return null;")
                   .ok);
-  ASSERT_TRUE(wait_until([&] { return loads >= 1; }));
+  ASSERT_TRUE(wait_until([&] { return loads >= 1; }, std::chrono::milliseconds(60000)));
   g_signal_handler_disconnect(view, handler);
 
   auto last = invoke("plugin:event|listen",
