@@ -108,6 +108,10 @@ void Bridge::on_webview_created(Webview& webview) {
   (void)m_services.events->emit("shell://webview-created", Json{{"label", webview.label()}});
 }
 
+void Bridge::on_document_committed(Webview& webview) {
+  m_services.events->replace_document(webview.label(), webview.document());
+}
+
 void Bridge::on_window_destroyed(Window& window) {
   std::vector<std::string> labels;
   for (const auto& webview : window.webviews()) {

@@ -39,6 +39,7 @@ class Bridge final : public ShellHooks {
   void on_shell_event(ShellEvent event, Window& window, Webview* webview, const Json& payload) override;
   void on_window_created(Window& window) override;
   void on_webview_created(Webview& webview) override;
+  void on_document_committed(Webview& webview) override;
   void on_window_destroyed(Window& window) override;
 
   const BridgeServices& services() const { return m_services; }

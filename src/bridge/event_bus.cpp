@@ -9,7 +9,7 @@
 namespace veltrane {
 
 Result<EventId> EventBus::listen(std::string_view webview, std::string_view event,
-                                 const DeliveryTarget& target, CallbackId handler) {
+                                 const DeliveryTarget& target, CallbackId handler, DocumentId document) {
   auto checked = check_event_name(event);
   if (!checked) return checked.take_error();
   auto page = m_lookup(webview);
@@ -18,7 +18,7 @@ Result<EventId> EventBus::listen(std::string_view webview, std::string_view even
   page->evaluate_script(listen_script(event, id, target, handler));
   // Recorded only after the script was posted, so any emission that sees the listener is
   // evaluated after it in the page.
-  m_registry.add(webview, event, id, target);
+  m_registry.add(webview, event, id, target, document);
   return id;
 }
 
@@ -55,6 +55,10 @@ void EventBus::remove_webview(std::string_view webview) {
 
 void EventBus::remove_window(std::span<const std::string> webviews) {
   m_registry.remove_webviews(webviews);
+}
+
+void EventBus::replace_document(std::string_view webview, DocumentId document) {
+  m_registry.replace_document(webview, document);
 }
 
 Result<void> EventBus::deliver(std::string_view event, const Json& payload, const Audience& audience) {

@@ -24,10 +24,11 @@ class EventBus {
 
   explicit EventBus(WebviewLookup lookup) : m_lookup(std::move(lookup)) {}
 
-  // Registers a listener of `event` in the web view `webview` and answers its new id. Nothing is
-  // recorded when the web view is gone or the name breaks the event-name rule.
+  // Registers a listener of `event` in the web view `webview`, asked for by its document
+  // `document`, and answers its new id. Nothing is recorded when the web view is gone, the name
+  // breaks the event-name rule or that document was replaced in the meantime.
   Result<EventId> listen(std::string_view webview, std::string_view event, const DeliveryTarget& target,
-                         CallbackId handler);
+                         CallbackId handler, DocumentId document = 0);
   // Forgets listener `id` of `event` in every web view; unknown ids are ignored.
   void unlisten(std::string_view event, EventId id);
 
@@ -47,6 +48,8 @@ class EventBus {
   // Drops the listeners of a closed web view, or of all web views of a destroyed window.
   void remove_webview(std::string_view webview);
   void remove_window(std::span<const std::string> webviews);
+  // The web view committed its document `document`; the listeners of the one before go.
+  void replace_document(std::string_view webview, DocumentId document);
 
  private:
   Result<void> deliver(std::string_view event, const Json& payload, const Audience& audience);

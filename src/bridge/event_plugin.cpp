@@ -16,6 +16,8 @@ namespace {
 struct EventTask {
   Arguments args;
   std::string webview;
+  // The calling document, taken on the main thread when the call arrived.
+  DocumentId document;
   std::shared_ptr<EventBus> events;
 };
 
@@ -29,7 +31,7 @@ Result<Json> listen(const EventTask& task) {
   VELTRANE_TRY(event, task.args.required<EventName>("event"));
   VELTRANE_TRY(target, task.args.required<DeliveryTarget>("target"));
   VELTRANE_TRY(handler, task.args.required<CallbackId>("handler"));
-  auto id = task.events->listen(task.webview, event.text(), target, handler);
+  auto id = task.events->listen(task.webview, event.text(), target, handler, task.document);
   if (!id) return runtime_error(id.error());
   return Json(*id);
 }
@@ -81,7 +83,8 @@ bool EventPlugin::handle(Invocation& invocation) {
   if (!command) return false;
   // The pool takes copyable work only; the resolver rides along in a shared holder.
   auto resolver = std::make_shared<Resolver>(invocation.take_resolver());
-  EventTask task{invocation.args(), invocation.webview()->label(), m_events};
+  EventTask task{invocation.args(), invocation.webview()->label(), invocation.webview()->document(),
+                 m_events};
   task_pool::spawn([command, task = std::move(task), resolver] { resolver->settle(command(task)); });
   return true;
 }

@@ -9,15 +9,27 @@ EventId next_event_id() {
   return counter.fetch_add(1, std::memory_order_relaxed);
 }
 
-void ListenerRegistry::add(std::string_view webview, std::string_view event, EventId id,
-                           DeliveryTarget target) {
+bool ListenerRegistry::add(std::string_view webview, std::string_view event, EventId id,
+                           DeliveryTarget target, DocumentId document) {
   std::lock_guard lock(m_mutex);
+  if (auto current = m_documents.find(webview); current != m_documents.end() && document < current->second)
+    return false;
   auto webview_it = m_webviews.find(webview);
   if (webview_it == m_webviews.end()) webview_it = m_webviews.emplace(std::string(webview), Events{}).first;
   auto& events = webview_it->second;
   auto event_it = events.find(event);
   if (event_it == events.end()) event_it = events.emplace(std::string(event), Listeners{}).first;
   event_it->second.insert_or_assign(id, std::move(target));
+  return true;
+}
+
+void ListenerRegistry::replace_document(std::string_view webview, DocumentId document) {
+  std::lock_guard lock(m_mutex);
+  if (auto it = m_webviews.find(webview); it != m_webviews.end()) m_webviews.erase(it);
+  if (auto it = m_documents.find(webview); it != m_documents.end())
+    it->second = document;
+  else
+    m_documents.emplace(std::string(webview), document);
 }
 
 void ListenerRegistry::remove(std::string_view event, EventId id) {
@@ -35,12 +47,14 @@ void ListenerRegistry::remove(std::string_view event, EventId id) {
 void ListenerRegistry::remove_webview(std::string_view webview) {
   std::lock_guard lock(m_mutex);
   if (auto it = m_webviews.find(webview); it != m_webviews.end()) m_webviews.erase(it);
+  if (auto it = m_documents.find(webview); it != m_documents.end()) m_documents.erase(it);
 }
 
 void ListenerRegistry::remove_webviews(std::span<const std::string> webviews) {
   std::lock_guard lock(m_mutex);
   for (const auto& webview : webviews) {
     if (auto it = m_webviews.find(webview); it != m_webviews.end()) m_webviews.erase(it);
+    if (auto it = m_documents.find(webview); it != m_documents.end()) m_documents.erase(it);
   }
 }
 

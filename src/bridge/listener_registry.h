@@ -14,6 +14,8 @@
 namespace veltrane {
 
 using EventId = std::uint32_t;
+// Numbers the documents that one web view shows, counting up from 0 at each commit.
+using DocumentId = std::uint64_t;
 
 // Takes the next id of the process-wide counter that page and native listeners share; the first
 // id is 0 and ids are never reused. Safe from any thread.
@@ -32,7 +34,12 @@ class ListenerRegistry {
  public:
   using Filter = std::function<bool(const DeliveryTarget& listener)>;
 
-  void add(std::string_view webview, std::string_view event, EventId id, DeliveryTarget target);
+  // Records a listener of the web view's document `document`; false, recording nothing, when the
+  // web view has moved on to a later document.
+  bool add(std::string_view webview, std::string_view event, EventId id, DeliveryTarget target,
+           DocumentId document = 0);
+  // The web view now shows `document`: the listeners of its earlier documents went with them.
+  void replace_document(std::string_view webview, DocumentId document);
   // Removes the listener `id` of `event` from every web view; sets left empty are dropped.
   void remove(std::string_view event, EventId id);
   void remove_webview(std::string_view webview);
@@ -50,6 +57,7 @@ class ListenerRegistry {
 
   mutable std::mutex m_mutex;
   std::map<std::string, Events, std::less<>> m_webviews;
+  std::map<std::string, DocumentId, std::less<>> m_documents;
 };
 
 }  // namespace veltrane

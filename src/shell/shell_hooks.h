@@ -37,6 +37,9 @@ class ShellHooks {
 
   virtual void on_window_created(Window& window) = 0;
   virtual void on_webview_created(Webview& webview) = 0;
+  // The web view's top-level frame committed a new document (navigation, reload, recovery); what
+  // the page recorded for the one before is no use to anyone now.
+  virtual void on_document_committed(Webview& webview) = 0;
   // Called while the window and its web views still answer their labels.
   virtual void on_window_destroyed(Window& window) = 0;
 };

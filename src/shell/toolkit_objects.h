@@ -23,6 +23,8 @@ struct Webview::Impl {
   std::weak_ptr<Window> window;
   ResourceStore resources;
   std::atomic<bool> alive{true};
+  // Counts the documents that the top-level frame committed.
+  std::atomic<std::uint64_t> document{0};
   // Borrowed: the widget is owned by its window's container.
   WebKitWebView* view = nullptr;
   std::vector<SignalConnection> connections;

@@ -1,12 +1,14 @@
 #include "shell/webview.h"
 
 #include "shell/application.h"
+#include "shell/document_commits.h"
 #include "shell/load_recovery.h"
 #include "shell/main_thread.h"
 #include "shell/mouse_buttons.h"
 #include "shell/recovery_page.h"
 #include "shell/toolkit_objects.h"
 #include "shell/web_context.h"
+#include "shell/webview_close.h"
 #include "shell/webkit_compat.h"
 #include "shell_scripts_js.h"
 
@@ -62,6 +64,8 @@ ResourceStore& Webview::resources() { return m_impl->resources; }
 
 bool Webview::alive() const { return m_impl->alive.load(); }
 
+std::uint64_t Webview::document() const { return m_impl->document.load(); }
+
 void* Webview::native_handle() const { return m_impl->view; }
 
 void Webview::evaluate_script(std::string script) {
@@ -115,6 +119,8 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
   handle_mouse_buttons(view);
   watch_load_recovery(app, view);
   webview->impl().view = view;
+  watch_document_commits(webview);
+  handle_close_requests(webview);
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto webview = static_cast<std::weak_ptr<Webview>*>(data)->lock();
                      if (!webview) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,8 @@ class Webview final : public ScriptTarget, public std::enable_shared_from_this<W
   ResourceStore& resources();
   // Any thread: false once the web view was destroyed.
   bool alive() const;
+  // Any thread: the number of the document shown now; each commit of the top-level frame counts up.
+  std::uint64_t document() const;
 
   std::string document_address() const;
   void load(const std::string& address);

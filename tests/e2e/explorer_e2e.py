@@ -64,7 +64,8 @@ class ExplorerSession(unittest.TestCase):
 
     def tearDown(self):
         try:
-            self.driver.quit()
+            if self.driver is not None:
+                self.driver.quit()
         except WebDriverException:
             pass  # the program may already have ended, as in the closing case
         os.unlink(self.status_file)
@@ -203,15 +204,28 @@ class MenuTest(ExplorerSession):
 
 
 class CloseTest(ExplorerSession):
-    @X11_ONLY
-    def test_closing_the_window_ends_the_process_with_status_0(self):
-        # As a person would: through the window manager's close request.
-        subprocess.run(["wmctrl", "-c", WINDOW_TITLE], check=True)
+    def exit_status(self):
         deadline = time.monotonic() + WAIT_SECONDS
         while time.monotonic() < deadline and os.path.getsize(self.status_file) == 0:
             time.sleep(0.1)
         with open(self.status_file) as status:
-            self.assertEqual(status.read().strip(), "0")
+            return status.read().strip()
+
+    @X11_ONLY
+    def test_closing_the_window_ends_the_process_with_status_0(self):
+        # As a person would: through the window manager's close request.
+        subprocess.run(["wmctrl", "-c", WINDOW_TITLE], check=True)
+        self.assertEqual(self.exit_status(), "0")
+
+    def test_the_driver_closes_the_window_it_drives(self):
+        self.assertEqual(self.driver.window_handles, [self.driver.current_window_handle])
+        self.driver.close()
+        self.assertEqual(self.exit_status(), "0")
+
+    def test_ending_the_driver_session_ends_the_program_with_status_0(self):
+        driver, self.driver = self.driver, None
+        driver.quit()
+        self.assertEqual(self.exit_status(), "0")
 
 
 def main():

@@ -15,6 +15,27 @@
   const encodeKey = window.encodeURIComponent;
   const keyHeaders = ['content-type', 'shell-callback', 'shell-error', 'shell-invoke-key'];
   let schemeFailed = false;
+  // A document that is being left has its requests cut off by the engine: that is not a failure of
+  // the scheme, and a call resent now might run twice. The page begins to leave at "beforeunload"
+  // and is gone at "pagehide"; a request sent after the latest "beforeunload" that comes back
+  // shows that the navigation was dropped (a download, a 204, a stay in the leave dialog).
+  let departures = 0;
+  let leaving = false;
+  let gone = false;
+  const listen = window.addEventListener.bind(window);
+  listen('beforeunload', (event) => {
+    if (!event.isTrusted) return;
+    departures += 1;
+    leaving = true;
+  });
+  listen('pagehide', (event) => {
+    if (event.isTrusted) gone = true;
+  });
+  listen('pageshow', (event) => {
+    if (!event.isTrusted) return;
+    gone = false;
+    leaving = false;
+  });
 
   function replacer(_key, value) {
     if (value instanceof Map) return Object.fromEntries(value.entries());
@@ -87,11 +108,20 @@
     headers['Shell-Callback'] = String(message.callback);
     headers['Shell-Error'] = String(message.error);
     headers['Shell-Invoke-Key'] = invokeKey;
+    const sentAfter = departures;
     nativeFetch(internals.convertFileSrc(message.cmd, 'ipc'), { __proto__: null, method: 'POST', body, headers })
       .then(readBody)
       .then(
-        ({ id, value }) => internals.runCallback(message[id], value),
+        ({ id, value }) => {
+          if (sentAfter === departures) leaving = false;
+          internals.runCallback(message[id], value);
+        },
         (failure) => {
+          // The native side may have run the call already; it is answered, not resent.
+          if (leaving || gone) {
+            internals.runCallback(message.error, String(failure));
+            return;
+          }
           console.warn('IPC custom protocol failed, Shell will now use the postMessage interface instead', failure);
           schemeFailed = true;
           sendOverChannel(message);

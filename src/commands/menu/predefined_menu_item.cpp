@@ -4,47 +4,52 @@
 
 #include "commands/menu/menu_widgets.h"
 #include "shell/edit_commands.h"
+#include "shell/window_actions.h"
 
 namespace veltrane {
 
 namespace {
 
+// What an entry does of its own: an edit command, a window action, ending the program, or
+// nothing (the commented ones have no meaning on this desktop).
 struct PredefinedEntry {
   PredefinedItem item;
   std::string_view text;
-  std::optional<EditCommand> edit;
+  std::optional<EditCommand> edit = std::nullopt;
+  std::optional<WindowAction> window = std::nullopt;
+  bool quits = false;
 };
 
 constexpr PredefinedEntry predefined_entries[] = {
-    {PredefinedItem::Separator, "", std::nullopt},
+    {PredefinedItem::Separator, ""},
     {PredefinedItem::Copy, "Copy", EditCommand::Copy},
     {PredefinedItem::Cut, "Cut", EditCommand::Cut},
     {PredefinedItem::Paste, "Paste", EditCommand::Paste},
-    {PredefinedItem::PasteAndMatchStyle, "Paste and Match Style", std::nullopt},
+    {PredefinedItem::PasteAndMatchStyle, "Paste and Match Style"},  // no styled paste of its own here
     {PredefinedItem::SelectAll, "Select All", EditCommand::SelectAll},
     {PredefinedItem::Undo, "Undo", EditCommand::Undo},
     {PredefinedItem::Redo, "Redo", EditCommand::Redo},
-    {PredefinedItem::Delete, "Delete", std::nullopt},
-    {PredefinedItem::Minimize, "Minimize", std::nullopt},
-    {PredefinedItem::Maximize, "Maximize", std::nullopt},
-    {PredefinedItem::Zoom, "Zoom", std::nullopt},
-    {PredefinedItem::ZoomIn, "Zoom In", std::nullopt},
-    {PredefinedItem::ZoomOut, "Zoom Out", std::nullopt},
-    {PredefinedItem::ActualSize, "Actual Size", std::nullopt},
-    {PredefinedItem::Fullscreen, "Toggle Full Screen", std::nullopt},
-    {PredefinedItem::Hide, "Hide", std::nullopt},
-    {PredefinedItem::HideOthers, "Hide Others", std::nullopt},
-    {PredefinedItem::ShowAll, "Show All", std::nullopt},
-    {PredefinedItem::CloseWindow, "Close Window", std::nullopt},
-    {PredefinedItem::Quit, "Quit", std::nullopt},
-    {PredefinedItem::Services, "Services", std::nullopt},
-    {PredefinedItem::BringAllToFront, "Bring All to Front", std::nullopt},
-    {PredefinedItem::EmojiAndSymbols, "Emoji & Symbols", std::nullopt},
-    {PredefinedItem::StartDictation, "Start Dictation", std::nullopt},
-    {PredefinedItem::StartSpeaking, "Start Speaking", std::nullopt},
-    {PredefinedItem::StopSpeaking, "Stop Speaking", std::nullopt},
-    {PredefinedItem::SectionHeader, "", std::nullopt},
-    {PredefinedItem::About, "About", std::nullopt},
+    {PredefinedItem::Delete, "Delete"},  // no delete command of its own here
+    {PredefinedItem::Minimize, "Minimize", std::nullopt, WindowAction::Minimize},
+    {PredefinedItem::Maximize, "Maximize", std::nullopt, WindowAction::ToggleMaximize},
+    {PredefinedItem::Zoom, "Zoom"},               // a window zoom of another desktop
+    {PredefinedItem::ZoomIn, "Zoom In"},          // page zoom stays with the page
+    {PredefinedItem::ZoomOut, "Zoom Out"},        // page zoom stays with the page
+    {PredefinedItem::ActualSize, "Actual Size"},  // page zoom stays with the page
+    {PredefinedItem::Fullscreen, "Toggle Full Screen", std::nullopt, WindowAction::ToggleFullscreen},
+    {PredefinedItem::Hide, "Hide", std::nullopt, WindowAction::Hide},
+    {PredefinedItem::HideOthers, "Hide Others"},  // other applications are not the shell's to hide
+    {PredefinedItem::ShowAll, "Show All"},        // other applications are not the shell's to show
+    {PredefinedItem::CloseWindow, "Close Window", std::nullopt, WindowAction::Close},
+    {PredefinedItem::Quit, "Quit", std::nullopt, std::nullopt, true},
+    {PredefinedItem::Services, "Services"},                   // a menu of another desktop
+    {PredefinedItem::BringAllToFront, "Bring All to Front"},  // an application-wide raise of another desktop
+    {PredefinedItem::EmojiAndSymbols, "Emoji & Symbols"},     // the input method offers its own
+    {PredefinedItem::StartDictation, "Start Dictation"},      // no dictation service here
+    {PredefinedItem::StartSpeaking, "Start Speaking"},        // no speech service here
+    {PredefinedItem::StopSpeaking, "Stop Speaking"},          // no speech service here
+    {PredefinedItem::SectionHeader, ""},                      // a heading of another desktop's menus
+    {PredefinedItem::About, "About"},
 };
 
 const PredefinedEntry& entry_for(PredefinedItem item) {
@@ -118,8 +123,14 @@ GtkWidget* PredefinedMenuItem::make_widget(const MenuAttachment&) {
 }
 
 void PredefinedMenuItem::on_activate(GtkWidget* widget) {
-  if (auto edit = entry_for(m_item).edit) {
-    if (GtkWindow* window = target_window(widget)) execute_edit_command(gtk_window_get_focus(window), *edit);
+  const PredefinedEntry& entry = entry_for(m_item);
+  if (entry.edit) {
+    if (GtkWindow* window = target_window(widget))
+      execute_edit_command(gtk_window_get_focus(window), *entry.edit);
+  } else if (entry.window) {
+    apply_window_action(target_window(widget), *entry.window);
+  } else if (entry.quits) {
+    request_quit();
   } else if (m_item == PredefinedItem::About) {
     show_about_dialog(widget);
   }

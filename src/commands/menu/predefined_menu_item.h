@@ -19,8 +19,9 @@ struct AboutContent {
 };
 
 // An entry whose text and action come from the shell (`Predefined`). Edit entries act on the
-// focused widget of the active window, `About` opens the about dialog, `Separator` is a line;
-// the others do nothing of their own on this desktop.
+// focused widget of the active window, window entries on that window (closing it as the window
+// manager would), `Quit` asks every window to close, `About` opens the about dialog, `Separator`
+// is a line; the others do nothing of their own on this desktop.
 class PredefinedMenuItem final : public MenuEntry {
  public:
   PredefinedMenuItem(PredefinedItem item, std::optional<std::string> text, AboutContent about,

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include "../harness.h"
+#include "bridge/listener_registry.h"
 #include "bridge/page_channel.h"
 #include "bridge_page.h"
 #include "shell/webview.h"
@@ -72,6 +73,40 @@ TEST_F(PageLifetime, MessagesForAReloadedDocumentOnlyWarn) {
   EXPECT_EQ(result.value.size(), 2u);
   // The new document's calls work as before.
   EXPECT_EQ(invoke("plugin:app|version").value, "2.3.0");
+}
+
+TEST_F(PageLifetime, AReloadNeverRunsACallTwice) {
+  // 400 chains of calls keep 400 calls in flight until the page reloads itself; the page counts
+  // what it sent, and every call that runs natively takes one event id.
+  start(test_page(
+      "<script>window.__sent = 0;"
+      "addEventListener('pagehide', () => { sessionStorage.sent = String(window.__sent); });</script>"));
+  auto* view = static_cast<WebKitWebView*>(app().webview("main")->native_handle());
+  int loads = 0;
+  auto on_load = +[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_FINISHED) ++*static_cast<int*>(data);
+  };
+  gulong handler = g_signal_connect(view, "load-changed", G_CALLBACK(on_load), &loads);
+  const EventId first = next_event_id();
+  ASSERT_TRUE(run_js("const next = () => { window.__sent++;"
+                     " window.__SHELL_INTERNALS__.invoke('plugin:event|listen',"
+                     " {event: 'in-flight', target: {kind: 'Any'}, handler: 1}).then(next); };"
+                     "for (let i = 0; i < 400; ++i) next();"
+                     "window.__until(() => window.__sent >= 1200, 60000).then(() => location.reload());"
+                     "return null;")
+                  .ok);
+  ASSERT_TRUE(wait_until([&] { return loads >= 1; }, std::chrono::milliseconds(60000)));
+  g_signal_handler_disconnect(view, handler);
+
+  auto last = invoke("plugin:event|listen",
+                     Json{{"event", "after"}, {"target", Json{{"kind", "Any"}}}, {"handler", 1}});
+  ASSERT_TRUE(last.ok) << last.error;
+  auto sent = run_js("return Number(sessionStorage.sent);");
+  ASSERT_TRUE(sent.ok) << sent.error;
+  // Calls cut off by the reload ran once or not at all, and none went over the message transport.
+  EXPECT_LE(last.value.get<EventId>() - first - 1, sent.value.get<EventId>());
+  auto console = run_js("return window.__console;");
+  EXPECT_EQ(console.value.size(), 0u) << console.value.dump().substr(0, 400);
 }
 
 }  // namespace

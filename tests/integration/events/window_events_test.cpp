@@ -70,6 +70,27 @@ TEST_F(WindowEvents, FocusLeavingAndComingBackReachThePage) {
   gtk_widget_destroy(other);
 }
 
+// A close-requested listener of a page that has since navigated away holds nothing: the window
+// manager's close ends the program.
+TEST_F(WindowEvents, AListenerOfAReplacedDocumentDoesNotHoldTheWindowOpen) {
+  start(event_page());
+  server().add("/elsewhere", "<!doctype html><title>elsewhere</title><p>elsewhere</p>");
+  ASSERT_TRUE(
+      run_js("return await listenAs('close', 'shell://close-requested', {kind: 'Window', label: 'main'});")
+          .ok);
+  app().webview("main")->load(server().url("/elsewhere"));
+  ASSERT_TRUE(wait_until([&] { return run_js("return document.title;").value == "elsewhere"; }));
+
+  const char* close[] = {"wmctrl", "-c", gtk_window_get_title(main_window(app())), nullptr};
+  GError* error = nullptr;
+  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(close), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                            nullptr, nullptr, &error))
+      << error->message;
+  ASSERT_TRUE(wait_until([&] { return app().exiting(); }));
+  EXPECT_EQ(app().exit_status(), 0);
+  EXPECT_EQ(app().window("main"), nullptr);
+}
+
 }  // namespace
 }  // namespace veltrane::testing
 

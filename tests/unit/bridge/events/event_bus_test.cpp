@@ -256,6 +256,25 @@ TEST_F(EventBusTest, ClosedWebviewsAndWindowsLoseTheirListeners) {
   EXPECT_TRUE(m_other->take_scripts().empty());
 }
 
+TEST_F(EventBusTest, ACommittedDocumentTakesTheListenersOfTheOneBefore) {
+  ASSERT_TRUE(m_bus.listen("main", "e", DeliveryTarget::window("main"), 1, 1));
+  auto kept = listen(m_other, "e", DeliveryTarget::window("other"));
+  m_bus.replace_document("main", 2);
+  EXPECT_FALSE(m_bus.has_window_listener("main", "e"));
+  EXPECT_TRUE(m_bus.has_window_listener("other", "e"));
+  // A call of the replaced document that is answered late records nothing; the new one's does.
+  ASSERT_TRUE(m_bus.listen("main", "e", DeliveryTarget::window("main"), 1, 1));
+  EXPECT_FALSE(m_bus.has_window_listener("main", "e"));
+  auto current = m_bus.listen("main", "e", DeliveryTarget::window("main"), 1, 2);
+  ASSERT_TRUE(current);
+  EXPECT_TRUE(m_bus.has_window_listener("main", "e"));
+  m_main->take_scripts();
+  ASSERT_TRUE(m_bus.emit("e"));
+  ASSERT_EQ(deliveries(*m_main).size(), 1u);
+  EXPECT_EQ(deliveries(*m_other).size(), 1u);
+  (void)kept;
+}
+
 TEST_F(EventBusTest, GoneWebviewsAreSkipped) {
   listen(m_main, "e", DeliveryTarget::any());
   auto other = listen(m_other, "e", DeliveryTarget::any());
