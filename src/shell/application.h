@@ -14,6 +14,7 @@
 
 namespace veltrane {
 
+class ThemeWatch;
 class Webview;
 class Window;
 
@@ -70,6 +71,8 @@ class Application {
   const std::string& invoke_key() const { return m_invoke_key; }
   ResourceStore& resources() { return m_resources; }
   ShellHooks& hooks() { return *m_hooks; }
+  // Any thread: the desktop's colour scheme, followed for the whole life of the application.
+  ThemeWatch& theme_watch() const { return *m_theme_watch; }
 
   // Ends the loop with `status`; the exit event reaches the callback.
   void exit(int status);
@@ -89,6 +92,7 @@ class Application {
   std::string m_invoke_key;
   SetupHook m_setup;
   std::unique_ptr<ShellHooks> m_hooks;
+  std::unique_ptr<ThemeWatch> m_theme_watch;
   ResourceStore m_resources;
   struct Store;
   std::unique_ptr<Store> m_store;

@@ -13,8 +13,13 @@ veltrane_integration_test(window_monitors_integration_test SOURCES window/monito
 target_include_directories(window_monitors_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 set_tests_properties(window_monitors_integration_test PROPERTIES ENVIRONMENT "SCREEN=2560x1024x24")
 
-# The theme getter against the events tests' fake portal, and in a process without a session bus.
+# The theme getter against the events tests' fake portal (answering, or hung), and in a process
+# without a session bus.
 veltrane_integration_test(window_theme_integration_test SOURCES window/theme_test.cpp events/fake_portal.cpp)
 target_include_directories(window_theme_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 veltrane_integration_test(window_no_session_bus_integration_test SOURCES window/no_session_bus_test.cpp)
 target_include_directories(window_no_session_bus_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+# A session bus that accepts and never answers; a shell that waited for it would never get going.
+veltrane_integration_test(window_silent_session_bus_integration_test TIMEOUT 120
+  SOURCES window/silent_session_bus_test.cpp)
+target_include_directories(window_silent_session_bus_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
