@@ -23,3 +23,4 @@ target_include_directories(window_no_session_bus_integration_test PRIVATE ${CMAK
 veltrane_integration_test(window_silent_session_bus_integration_test TIMEOUT 120
   SOURCES window/silent_session_bus_test.cpp)
 target_include_directories(window_silent_session_bus_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(window_silent_session_bus_integration_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
