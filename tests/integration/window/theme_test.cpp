@@ -58,6 +58,7 @@ TEST_F(ThemeGetter, AHungPortalHoldsNoOtherCommandBack) {
   )");
   fake_portal().set_answer(FakePortal::Number{0});
   ASSERT_TRUE(timing.ok) << timing.error;
+  RecordProperty("timing", timing.value.dump());
   EXPECT_EQ(timing.value["title"], "Veltrane - AI Protection");
   EXPECT_EQ(timing.value["settledMeanwhile"], 0) << "the portal answered after all";
   // Well under the portal's limit, with room for a loaded machine.
