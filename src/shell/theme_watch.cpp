@@ -107,6 +107,10 @@ struct ThemeWatch::Impl {
   GObjectPtr<GCancellable> calls{g_cancellable_new()};
   std::thread thread;
 
+  // Reads handed over from any thread, taken by the watch thread.
+  std::mutex asked_mutex;
+  std::vector<Read> asked;
+
   // Whether connecting has come to an end, and whether the limit ended it; any thread.
   std::mutex settled_mutex;
   std::condition_variable settled_signal;
@@ -274,20 +278,23 @@ void ThemeWatch::hold_toolkit_until_bus_settles() {
 }
 
 void ThemeWatch::read(std::function<void(Theme)> done) {
-  struct Request {
-    Impl* watch;
-    Read read;
-  };
-  auto* request = new Request{
-      m_impl.get(), {std::move(done), g_get_monotonic_time() + gint64{kPortalReadTimeoutMs} * 1000}};
-  g_main_context_invoke_full(
-      m_impl->context, G_PRIORITY_DEFAULT,
+  {
+    std::lock_guard lock(m_impl->asked_mutex);
+    m_impl->asked.push_back({std::move(done), g_get_monotonic_time() + gint64{kPortalReadTimeoutMs} * 1000});
+  }
+  g_main_context_invoke(
+      m_impl->context,
       [](gpointer data) {
-        auto* request = static_cast<Request*>(data);
-        request->watch->ask(std::move(request->read));
+        auto* watch = static_cast<Impl*>(data);
+        std::vector<Read> asked;
+        {
+          std::lock_guard lock(watch->asked_mutex);
+          asked.swap(watch->asked);
+        }
+        for (auto& read : asked) watch->ask(std::move(read));
         return G_SOURCE_REMOVE;
       },
-      request, [](gpointer data) { delete static_cast<Request*>(data); });
+      m_impl.get());
 }
 
 void apply_window_theme(ThemeWatch& watch, const WindowDefinition& definition) {
