@@ -57,7 +57,7 @@ Result<std::unique_ptr<Application>> Application::Builder::build(ApplicationCont
   g_current = app.get();
   if (m_hooks_factory) app->m_hooks = m_hooks_factory(*app);
   if (!app->m_hooks) return fail("no bridge was installed");
-  watch_desktop_theme();
+  app->m_theme_watch = std::make_unique<ThemeWatch>();
   return app;
 }
 
@@ -70,13 +70,17 @@ Application::Application(ApplicationContext context, std::string invoke_key, Set
       m_store(std::make_unique<Store>()) {}
 
 Application::~Application() {
+  // Its reads still in flight answer their commands while the bridge is there to carry them.
+  m_theme_watch.reset();
   for (auto& window : windows()) window->destroy();
   m_hooks.reset();
   if (m_loop) g_main_loop_unref(static_cast<GMainLoop*>(m_loop));
   g_current = nullptr;
 }
 
-Application* Application::current() { return g_current.load(); }
+Application* Application::current() {
+  return g_current.load();
+}
 
 Result<void> Application::start() {
   for (const auto& definition : m_context.settings.app.windows) {
@@ -113,12 +117,14 @@ int Application::run(EventCallback callback) {
 Result<std::shared_ptr<Window>> Application::create_window(const WindowDefinition& definition) {
   main_thread::assert_current();
   if (!is_label_text(definition.label)) return fail(std::string(kInvalidLabelMessage));
-  if (window(definition.label)) return fail(fmt::format("a window with label `{}` already exists", definition.label));
+  if (window(definition.label))
+    return fail(fmt::format("a window with label `{}` already exists", definition.label));
   if (webview(definition.label))
     return fail(fmt::format("a webview with label `{}` already exists", definition.label));
   auto address = resolve_content_address(definition.url, m_context.settings.build);
   if (!address) return address.take_error();
-  apply_window_theme(definition);
+  m_theme_watch->hold_toolkit_until_bus_settles();
+  apply_window_theme(*m_theme_watch, definition);
   auto window = build_window(*this, definition, *address);
   if (!window) return window.take_error();
   {

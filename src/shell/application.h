@@ -15,6 +15,7 @@
 
 namespace veltrane {
 
+class ThemeWatch;
 class Webview;
 class Window;
 
@@ -74,6 +75,8 @@ class Application {
   ResourceStore& resources() { return m_resources; }
   ShellHooks& hooks() { return *m_hooks; }
   const RecoveryTiming& recovery_timing() const { return m_recovery_timing; }
+  // Any thread: the desktop's colour scheme, followed for the whole life of the application.
+  ThemeWatch& theme_watch() const { return *m_theme_watch; }
 
   // Ends the loop with `status`; the exit event reaches the callback.
   void exit(int status);
@@ -94,6 +97,7 @@ class Application {
   SetupHook m_setup;
   RecoveryTiming m_recovery_timing;
   std::unique_ptr<ShellHooks> m_hooks;
+  std::unique_ptr<ThemeWatch> m_theme_watch;
   ResourceStore m_resources;
   struct Store;
   std::unique_ptr<Store> m_store;

@@ -1,8 +1,8 @@
 #include "shell/desktop_theme.h"
 
-#include <gio/gio.h>
+#include <memory>
 
-#include "shell/gobject_ptr.h"
+#include <gio/gio.h>
 
 namespace veltrane {
 
@@ -17,20 +17,6 @@ using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
 
 Theme theme_from_color_scheme(std::uint32_t value) {
   return value == 1 ? Theme::Dark : Theme::Light;
-}
-
-Theme read_desktop_theme() {
-  GError* bus_error = nullptr;
-  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &bus_error));
-  GErrorPtr bus_failure(bus_error);
-  if (!bus) return Theme::Light;
-  GError* call_error = nullptr;
-  VariantPtr reply(g_dbus_connection_call_sync(
-      bus.get(), kPortalService, kPortalObjectPath, kPortalSettingsInterface, "Read",
-      g_variant_new("(ss)", kAppearanceNamespace, kColorSchemeKey), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NONE, kPortalReadTimeoutMs, nullptr, &call_error));
-  GErrorPtr call_failure(call_error);
-  return reply ? theme_from_read_reply(reply.get()) : Theme::Light;
 }
 
 Theme theme_from_read_reply(GVariant* reply) {

@@ -14,6 +14,7 @@ inline constexpr char kPortalObjectPath[] = "/org/freedesktop/portal/desktop";
 inline constexpr char kPortalSettingsInterface[] = "org.freedesktop.portal.Settings";
 inline constexpr char kAppearanceNamespace[] = "org.freedesktop.appearance";
 inline constexpr char kColorSchemeKey[] = "color-scheme";
+// How long the bus may take to let us in, and the portal to answer a Read.
 inline constexpr int kPortalReadTimeoutMs = 5000;
 
 // The portal's colour-scheme value: 1 prefers dark; 0 (no preference), 2 (light) and anything else are light.
@@ -21,9 +22,5 @@ Theme theme_from_color_scheme(std::uint32_t value);
 
 // The theme in a reply to the portal's Read, "(v)" holding v(u); light for any other shape.
 Theme theme_from_read_reply(GVariant* reply);
-
-// Asks the portal once, blocking for at most 5 seconds. Light when the bus, the portal or the
-// reply fails. Any thread; never call it on the main thread, which it would stall.
-Theme read_desktop_theme();
 
 }  // namespace veltrane

@@ -2,11 +2,15 @@
 
 #include <pthread.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -72,64 +76,244 @@ void on_setting_changed(GDBusConnection*, const char*, const char*, const char*,
   });
 }
 
-// Owns the bus connection (which would otherwise close with its last reference, taking the
-// subscription along) and the context for the rest of the process.
-void run_watch_loop(GDBusConnection*, GMainContext* context) {
-  pthread_setname_np(pthread_self(), "theme-watch");
-  g_main_context_push_thread_default(context);
-  GMainLoop* loop = g_main_loop_new(context, FALSE);
-  // Lives as long as the process.
-  g_main_loop_run(loop);
+// One request for the colour scheme, to be answered by its deadline.
+struct Read {
+  std::function<void(Theme)> done;
+  gint64 deadline_us;  // monotonic
+};
+
+// Runs on a worker of GLib's, where waiting is harmless: the address lookup may start a bus, and
+// the handshake waits for whatever listens there. The process's shared connection, so that the
+// toolkit, which asks for it later without a limit of its own, finds it ready.
+void connect_in_thread(GTask* task, gpointer, gpointer, GCancellable* cancellable) {
+  GError* error = nullptr;
+  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &error))
+    g_task_return_pointer(task, bus, g_object_unref);
+  else
+    g_task_return_error(task, error);
 }
 
-// A window's Read, answered on the main loop; `user_data` holds the change count when it was asked.
-void on_window_read(GObject* bus, GAsyncResult* result, gpointer user_data) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
-  GErrorPtr failure(error);
-  Theme theme = reply ? theme_from_read_reply(reply) : Theme::Light;
-  if (reply) g_variant_unref(reply);
-  if (GPOINTER_TO_UINT(user_data) != g_desktop.changes) return;
-  g_desktop.theme = theme;
-  set_prefer_dark(theme);
-}
+// Where the toolkit looks for the session bus once ours has not answered: a path that refuses at once.
+constexpr char kSilencedBusAddress[] = "unix:path=/dev/null/session-bus-did-not-answer";
 
 }  // namespace
 
-void watch_desktop_theme() {
-  main_thread::assert_current();
-  static std::once_flag once;
-  std::call_once(once, [] {
-    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-    if (!bus) return;
-    // Subscribing here, with the watch thread's context as the thread default, queues the match
-    // rule before any later portal call of this process and delivers the signals on that thread.
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    g_dbus_connection_signal_subscribe(bus.get(), kPortalService, kPortalSettingsInterface, "SettingChanged",
-                                       kPortalObjectPath, kAppearanceNamespace, G_DBUS_SIGNAL_FLAGS_NONE,
-                                       on_setting_changed, nullptr, nullptr);
-    g_main_context_pop_thread_default(context);
-    std::thread(run_watch_loop, bus.release(), context).detach();
+struct ThemeWatch::Impl {
+  GMainContext* context = g_main_context_new();
+  GMainLoop* loop = g_main_loop_new(context, FALSE);
+  // Cancelled by the limit or on teardown.
+  GObjectPtr<GCancellable> connecting{g_cancellable_new()};
+  // Every call on the bus; cancelled on teardown.
+  GObjectPtr<GCancellable> calls{g_cancellable_new()};
+  std::thread thread;
+
+  // Reads handed over from any thread, taken by the watch thread.
+  std::mutex asked_mutex;
+  std::vector<Read> asked;
+
+  // Whether connecting has come to an end, and whether the limit ended it; any thread.
+  std::mutex settled_mutex;
+  std::condition_variable settled_signal;
+  bool settled = false;
+  bool timed_out = false;
+
+  // The rest belongs to the watch thread.
+  enum class Bus { Connecting, Connected, Unavailable };
+  Bus state = Bus::Connecting;
+  GObjectPtr<GDBusConnection> bus;
+  guint subscription = 0;
+  GSource* connect_limit = nullptr;
+  std::vector<Read> waiting;  // asked before the bus let us in
+  unsigned in_flight = 0;     // operations whose callbacks have yet to run
+  bool stopping = false;
+
+  ~Impl() {
+    bus.reset();
+    g_main_loop_unref(loop);
+    g_main_context_unref(context);
+  }
+
+  void start() {
+    ++in_flight;
+    GTask* task = g_task_new(nullptr, connecting.get(), on_connected, this);
+    g_task_run_in_thread(task, connect_in_thread);
+    g_object_unref(task);
+    connect_limit = g_timeout_source_new(kPortalReadTimeoutMs);
+    g_source_set_callback(connect_limit, on_connect_limit, this, nullptr);
+    g_source_attach(connect_limit, context);
+  }
+
+  // `connection` is null when there is no bus to be had.
+  void settle(GObjectPtr<GDBusConnection> connection, bool by_limit = false) {
+    if (connect_limit) {
+      g_source_destroy(connect_limit);
+      g_source_unref(connect_limit);
+      connect_limit = nullptr;
+    }
+    {
+      std::lock_guard lock(settled_mutex);
+      settled = true;
+      timed_out = by_limit;
+    }
+    settled_signal.notify_all();
+    auto asked = std::exchange(waiting, {});
+    if (!connection) {
+      state = Bus::Unavailable;
+      for (auto& read : asked) read.done(Theme::Light);
+      return;
+    }
+    state = Bus::Connected;
+    bus = std::move(connection);
+    // Subscribing before any Read queues the match rule ahead of it: no change falls in between.
+    subscription = g_dbus_connection_signal_subscribe(
+        bus.get(), kPortalService, kPortalSettingsInterface, "SettingChanged", kPortalObjectPath,
+        kAppearanceNamespace, G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed, nullptr, nullptr);
+    for (auto& read : asked) call_read(std::move(read));
+  }
+
+  void ask(Read read) {
+    switch (state) {
+      case Bus::Connecting:
+        waiting.push_back(std::move(read));
+        return;
+      case Bus::Connected:
+        call_read(std::move(read));
+        return;
+      case Bus::Unavailable:
+        read.done(Theme::Light);
+        return;
+    }
+  }
+
+  void call_read(Read read) {
+    const gint64 left_ms = (read.deadline_us - g_get_monotonic_time()) / 1000;
+    if (left_ms <= 0) return read.done(Theme::Light);
+    ++in_flight;
+    g_dbus_connection_call(bus.get(), kPortalService, kPortalObjectPath, kPortalSettingsInterface, "Read",
+                           g_variant_new("(ss)", kAppearanceNamespace, kColorSchemeKey),
+                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, static_cast<int>(left_ms),
+                           calls.get(), on_read_reply, new PendingRead{this, std::move(read)});
+  }
+
+  void finished_one() {
+    --in_flight;
+    if (stopping && in_flight == 0) g_main_loop_quit(loop);
+  }
+
+  // Called with the bus operations cancelled; the loop ends once their callbacks have run.
+  void stop() {
+    stopping = true;
+    if (state == Bus::Connecting) settle(nullptr);
+    if (subscription) g_dbus_connection_signal_unsubscribe(bus.get(), std::exchange(subscription, 0));
+    if (in_flight == 0) g_main_loop_quit(loop);
+  }
+
+  struct PendingRead {
+    Impl* watch;
+    Read read;
+  };
+
+  static void on_connected(GObject*, GAsyncResult* result, gpointer data) {
+    auto* watch = static_cast<Impl*>(data);
+    GError* error = nullptr;
+    GObjectPtr<GDBusConnection> connection(
+        static_cast<GDBusConnection*>(g_task_propagate_pointer(G_TASK(result), &error)));
+    GErrorPtr failure(error);
+    if (watch->state == Bus::Connecting) watch->settle(std::move(connection));
+    watch->finished_one();
+  }
+
+  static gboolean on_connect_limit(gpointer data) {
+    auto* watch = static_cast<Impl*>(data);
+    g_cancellable_cancel(watch->connecting.get());
+    watch->settle(nullptr, true);
+    return G_SOURCE_REMOVE;
+  }
+
+  static void on_read_reply(GObject* bus, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PendingRead> pending(static_cast<PendingRead*>(data));
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+    GErrorPtr failure(error);
+    Theme theme = reply ? theme_from_read_reply(reply) : Theme::Light;
+    if (reply) g_variant_unref(reply);
+    pending->read.done(theme);
+    pending->watch->finished_one();
+  }
+};
+
+ThemeWatch::ThemeWatch() : m_impl(std::make_unique<Impl>()) {
+  m_impl->thread = std::thread([watch = m_impl.get()] {
+    pthread_setname_np(pthread_self(), "theme-watch");
+    g_main_context_push_thread_default(watch->context);
+    watch->start();
+    g_main_loop_run(watch->loop);
+    g_main_context_pop_thread_default(watch->context);
   });
 }
 
-void apply_window_theme(const WindowDefinition& definition) {
+ThemeWatch::~ThemeWatch() {
+  g_cancellable_cancel(m_impl->connecting.get());
+  g_cancellable_cancel(m_impl->calls.get());
+  g_main_context_invoke(
+      m_impl->context,
+      [](gpointer data) {
+        static_cast<Impl*>(data)->stop();
+        return G_SOURCE_REMOVE;
+      },
+      m_impl.get());
+  m_impl->thread.join();
+}
+
+void ThemeWatch::hold_toolkit_until_bus_settles() {
+  main_thread::assert_current();
+  std::unique_lock lock(m_impl->settled_mutex);
+  // The watch's own timer ends the wait at the limit; the margin only guards against a lost wake-up.
+  m_impl->settled_signal.wait_for(lock, std::chrono::milliseconds(2 * kPortalReadTimeoutMs),
+                                  [this] { return m_impl->settled; });
+  if (!m_impl->timed_out || g_strcmp0(g_getenv("DBUS_SESSION_BUS_ADDRESS"), kSilencedBusAddress) == 0) return;
+  // Changed once, before the first web view: no engine thread is there yet to read the
+  // environment meanwhile, and the web processes started later inherit the refusing address.
+  g_setenv("DBUS_SESSION_BUS_ADDRESS", kSilencedBusAddress, TRUE);
+}
+
+void ThemeWatch::read(std::function<void(Theme)> done) {
+  {
+    std::lock_guard lock(m_impl->asked_mutex);
+    m_impl->asked.push_back({std::move(done), g_get_monotonic_time() + gint64{kPortalReadTimeoutMs} * 1000});
+  }
+  g_main_context_invoke(
+      m_impl->context,
+      [](gpointer data) {
+        auto* watch = static_cast<Impl*>(data);
+        std::vector<Read> asked;
+        {
+          std::lock_guard lock(watch->asked_mutex);
+          asked.swap(watch->asked);
+        }
+        for (auto& read : asked) watch->ask(std::move(read));
+        return G_SOURCE_REMOVE;
+      },
+      m_impl.get());
+}
+
+void apply_window_theme(ThemeWatch& watch, const WindowDefinition& definition) {
   main_thread::assert_current();
   if (definition.theme) {
     set_prefer_dark(*definition.theme);
     return;
   }
-  // The theme last heard until the portal answers (within 5 seconds), then its answer. Asking
-  // without waiting keeps a slow or not yet started portal off the way to the first paint.
+  // The theme last heard until the portal answers, then its answer: the first paint does not
+  // wait for a slow or not yet started portal.
   set_prefer_dark(g_desktop.theme);
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (!bus) return;
-  g_dbus_connection_call(bus, kPortalService, kPortalObjectPath, kPortalSettingsInterface, "Read",
-                         g_variant_new("(ss)", kAppearanceNamespace, kColorSchemeKey), G_VARIANT_TYPE("(v)"),
-                         G_DBUS_CALL_FLAGS_NONE, kPortalReadTimeoutMs, nullptr, on_window_read,
-                         GUINT_TO_POINTER(g_desktop.changes));
-  g_object_unref(bus);
+  watch.read([asked_at = g_desktop.changes](Theme theme) {
+    main_thread::post([asked_at, theme] {
+      // A change signal heard after the question is newer than this answer.
+      if (asked_at != g_desktop.changes) return;
+      g_desktop.theme = theme;
+      set_prefer_dark(theme);
+    });
+  });
 }
 
 void apply_theme(Application& app, Theme theme) {

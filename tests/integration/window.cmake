@@ -16,7 +16,8 @@ veltrane_integration_test(window_monitors_integration_test SOURCES window/monito
 target_include_directories(window_monitors_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 set_tests_properties(window_monitors_integration_test PROPERTIES ENVIRONMENT "SCREEN=2560x1024x24")
 
-# The theme getter against the events tests' fake portal, and in a process without a session bus.
+# The theme getter against the events tests' fake portal (answering, or hung), and in a process
+# without a session bus.
 veltrane_integration_test(window_theme_integration_test SOURCES window/theme_test.cpp events/fake_portal.cpp)
 target_include_directories(window_theme_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 veltrane_integration_test(window_no_session_bus_integration_test SOURCES window/no_session_bus_test.cpp)
@@ -28,3 +29,9 @@ veltrane_integration_test(window_scale_change_integration_test
   SOURCES window/scale_change_test.cpp window/xsettings_manager.cpp)
 target_include_directories(window_scale_change_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(window_scale_change_integration_test PRIVATE X11::X11)
+
+# A session bus that accepts and never answers; a shell that waited for it would never get going.
+veltrane_integration_test(window_silent_session_bus_integration_test TIMEOUT 120
+  SOURCES window/silent_session_bus_test.cpp)
+target_include_directories(window_silent_session_bus_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(window_silent_session_bus_integration_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)

@@ -207,6 +207,33 @@ class ProcessTest(unittest.TestCase):
         self.assertEqual(process.wait(timeout=30), 0)
 
     @X11_ONLY
+    def test_a_session_bus_that_never_answers_holds_neither_the_window_nor_the_exit_back(self):
+        with tempfile.TemporaryDirectory() as folder, socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as bus:
+            bus.bind(os.path.join(folder, "bus"))
+            bus.listen(16)
+            accepted = []  # held open, never read
+
+            def accept():
+                try:
+                    while True:
+                        accepted.append(bus.accept()[0])
+                except OSError:
+                    pass
+
+            threading.Thread(target=accept, daemon=True).start()
+            begun = time.monotonic()
+            process = self.start(env={"DBUS_SESSION_BUS_ADDRESS": f"unix:path={folder}/bus"})
+            # The 5-second limit, and room for a start-up on a loaded machine.
+            self.assertEqual(wait_for(window_geometry, timeout=15.0), (1280, 850))
+            self.assertLess(time.monotonic() - begun, 15.0)
+            self.assertTrue(wait_for(lambda: accepted), "the shell never tried the bus")
+            self.assertEqual(subprocess.run([X11_CLOSE, TITLE]).returncode, 0)
+            self.assertEqual(process.wait(timeout=30), 0)
+            bus.shutdown(socket.SHUT_RDWR)
+            for client in accepted:
+                client.close()
+
+    @X11_ONLY
     def test_context_is_assembled_on_a_thread_named_generated_shell_with_8_mib_of_stack(self):
         with tempfile.NamedTemporaryFile("r") as names:
             process = self.start(env={"LD_PRELOAD": PROBE, "VELTRANE_PROBE_THREADS": names.name})

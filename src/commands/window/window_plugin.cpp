@@ -7,9 +7,9 @@
 #include "commands/window/pixel_conversion.h"
 #include "commands/window/target_label.h"
 #include "commands/window/window_records.h"
-#include "shell/desktop_theme.h"
 #include "shell/monitors.h"
 #include "shell/task_pool.h"
+#include "shell/theme_watch.h"
 #include "shell/window_state.h"
 #include "window_scripts_js.h"
 
@@ -131,15 +131,16 @@ void all_windows(const Application& app, Resolver resolver) {
   resolver.resolve(labels);
 }
 
-// The desktop is asked on the worker: the portal read may block for seconds.
+// The portal may take seconds to answer: the watch answers when it does, and no worker waits.
 void theme(const Application& app, const Arguments& args, const std::weak_ptr<Window>& caller,
            Resolver resolver) {
   auto label = target_label(args);
   if (!label) return resolver.reject(label.error());
   auto window = find_window(app, *label, caller);
   if (!window) return resolver.reject(window.error());
-  auto fixed = window_state::fixed_theme(**window);
-  resolver.resolve(Json(theme_value(fixed ? *fixed : read_desktop_theme())));
+  if (auto fixed = window_state::fixed_theme(**window)) return resolver.resolve(Json(theme_value(*fixed)));
+  auto pending = std::make_shared<Resolver>(std::move(resolver));
+  app.theme_watch().read([pending](Theme theme) { pending->resolve(Json(theme_value(theme))); });
 }
 
 }  // namespace

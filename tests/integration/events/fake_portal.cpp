@@ -77,6 +77,7 @@ FakePortal::FakePortal() {
 }
 
 FakePortal::~FakePortal() {
+  release_held();
   g_main_loop_quit(m_loop);
   m_thread.join();
   if (m_connection) g_object_unref(m_connection);
@@ -85,8 +86,23 @@ FakePortal::~FakePortal() {
 }
 
 void FakePortal::set_answer(Answer answer) {
-  std::lock_guard lock(m_mutex);
-  m_answer = std::move(answer);
+  {
+    std::lock_guard lock(m_mutex);
+    m_answer = std::move(answer);
+  }
+  release_held();
+}
+
+// A held Read is finished with an error: its caller has long stopped waiting.
+void FakePortal::release_held() {
+  std::vector<GDBusMethodInvocation*> held;
+  {
+    std::lock_guard lock(m_mutex);
+    held.swap(m_held);
+  }
+  for (auto* invocation : held)
+    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.NoReply", "held");
+  if (!held.empty()) g_dbus_connection_flush_sync(m_connection, nullptr, nullptr);
 }
 
 void FakePortal::emit_change(const std::string& name_space, const std::string& key, GVariant* value) {
@@ -101,6 +117,10 @@ void FakePortal::on_method_call(GDBusConnection*, const char*, const char*, cons
   Answer answer;
   {
     std::lock_guard lock(self->m_mutex);
+    if (std::holds_alternative<NoAnswer>(self->m_answer)) {
+      self->m_held.push_back(invocation);
+      return;
+    }
     answer = self->m_answer;
   }
   const char* name_space = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include <gio/gio.h>
 
@@ -22,7 +23,8 @@ class FakePortal {
     std::string value;
   };                     // v(v(s)): a reply of another type
   struct NoSettings {};  // Read fails: a portal without the setting
-  using Answer = std::variant<Number, Text, NoSettings>;
+  struct NoAnswer {};    // Read is held unanswered, as by a hung portal, until the answer changes
+  using Answer = std::variant<Number, Text, NoSettings, NoAnswer>;
 
   FakePortal();
   ~FakePortal();
@@ -36,8 +38,11 @@ class FakePortal {
   static void on_method_call(GDBusConnection*, const char*, const char*, const char*, const char* method,
                              GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data);
 
+  void release_held();
+
   std::mutex m_mutex;
   Answer m_answer = Number{0};
+  std::vector<GDBusMethodInvocation*> m_held;  // Reads left unanswered
   GMainContext* m_context = nullptr;
   GMainLoop* m_loop = nullptr;
   GDBusConnection* m_connection = nullptr;

@@ -7,7 +7,6 @@
 #include "events/event_page.h"
 #include "events/fake_portal.h"
 #include "harness.h"
-#include "shell/main_thread.h"
 #include "shell/theme_watch.h"
 
 namespace veltrane::testing {
@@ -99,10 +98,13 @@ class WarningLog {
 
 TEST_F(ThemeChange, AChangeAfterTheLoopEndedIsDroppedWithAWarning) {
   fake_portal().set_answer(FakePortal::Number{0});
-  // The subscription outlives every application of the process; none runs now.
-  main_thread::adopt_current();
-  watch_desktop_theme();
+  // A watch with no application left to hand its changes to.
+  ThemeWatch watch;
   ASSERT_EQ(Application::current(), nullptr);
+  // Once a read is answered the watch is subscribed: it subscribes before it reads.
+  std::atomic<bool> answered{false};
+  watch.read([&](Theme) { answered = true; });
+  ASSERT_TRUE(wait_until([&] { return answered.load(); }));
   WarningLog log;
   fake_portal().emit_change("org.freedesktop.appearance", "color-scheme", g_variant_new_uint32(1));
   EXPECT_TRUE(wait_until([&] { return log.contains("Failed to send theme change via channel: "); }));
