@@ -341,15 +341,9 @@ GdkRectangle popup_point(GtkWindow* window, const std::optional<PositionValue>& 
     gdk_window_get_device_position(surface, gdk_seat_get_pointer(seat), &rect.x, &rect.y, nullptr);
     return rect;
   }
-  int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
-  if (const auto* physical = std::get_if<PositionValue::PhysicalPosition>(&at->value)) {
-    rect.x = physical->x / scale;
-    rect.y = physical->y / scale;
-  } else {
-    const auto& logical = std::get<PositionValue::LogicalPosition>(at->value);
-    rect.x = static_cast<int>(logical.x);
-    rect.y = static_cast<int>(logical.y);
-  }
+  PopupAnchor anchor = popup_anchor(*at, std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window))));
+  rect.x = anchor.x;
+  rect.y = anchor.y;
   return rect;
 }
 
