@@ -22,7 +22,7 @@ void Dispatcher::dispatch(CommandCall call, const std::shared_ptr<Webview>& webv
                           webview->label()};
   Decision decision = m_decision.decide(request);
 
-  // A wrong invoke key: the sink goes unused, so the page's request is never answered.
+  // A wrong invoke key: the sink goes unused, so the page's request gets no answer.
   if (std::holds_alternative<Dropped>(decision)) return;
 
   Resolver resolver(std::move(sink));

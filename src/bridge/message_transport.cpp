@@ -58,6 +58,9 @@ void deliver(const ReplyRoute& route, CommandReply reply) {
 void handle_script_message(const std::shared_ptr<Webview>& webview, std::string_view text, Dispatcher& dispatcher,
                            const ChannelContext& channels) {
   if (!webview || !webview->alive()) return;
+  // Frames without the bridge can post here too; a large message with a wrong key is dropped
+  // unread, so it neither stalls the main thread nor reaches the page's console.
+  if (text.size() > kKeyBeforeParseSize && !dispatcher.admits_key(written_invoke_key(text))) return;
   auto message = parse_script_message(text);
   if (!message) {
     webview->evaluate_script(console_error_script("JSON error: " + message.error().message));

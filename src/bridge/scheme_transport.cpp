@@ -39,6 +39,11 @@ void handle_scheme_request(SchemeRequest request, Application& app, Dispatcher& 
   }
   Headers headers;
   for (const auto& [name, value] : request.headers()) headers.add(name, value);
+  if (request.body().size() > kKeyBeforeParseSize &&
+      !dispatcher.admits_key(headers.get("Shell-Invoke-Key").value_or(""))) {
+    request.fail();
+    return;
+  }
   auto call = parse_scheme_request(request.path(), headers, std::move(request.body()));
   if (!call) {
     respond_text(request, 500, call.error().message);

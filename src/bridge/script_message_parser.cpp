@@ -103,6 +103,15 @@ Result<ScriptMessage> parse_script_message(std::string_view text) {
   return message;
 }
 
+std::string_view written_invoke_key(std::string_view text) {
+  constexpr std::string_view member = R"("__SHELL_INVOKE_KEY__":")";
+  std::size_t start = text.rfind(member);
+  if (start == std::string_view::npos) return {};
+  std::string_view rest = text.substr(start + member.size());
+  std::size_t end = rest.find('"');
+  return end == std::string_view::npos ? std::string_view() : rest.substr(0, end);
+}
+
 std::string console_error_script(std::string_view text) {
   return fmt::format("console.error({})", json_string_literal(text));
 }

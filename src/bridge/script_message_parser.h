@@ -25,6 +25,11 @@ struct ScriptMessage {
 // as "JSON error: {}".
 Result<ScriptMessage> parse_script_message(std::string_view text);
 
+// The invoke key as the bridge's transport writes it, found without parsing: the text between the
+// quotes of the last `"__SHELL_INVOKE_KEY__":"..."` member (the transport writes that member last,
+// and inside a JSON string its quotes would be escaped). Empty when there is none.
+std::string_view written_invoke_key(std::string_view text);
+
 // A script that calls console.error with `text` as its one string argument.
 std::string console_error_script(std::string_view text);
 

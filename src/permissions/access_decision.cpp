@@ -54,12 +54,8 @@ RequestOrigin AccessDecision::origin_of(const Url& page_address) const {
 
 Decision AccessDecision::decide(const DecisionRequest& request) const {
   RequestOrigin origin = origin_of(request.page_address);
-  if (!same_key(request.invoke_key, m_invoke_key)) {
-    // Deliberately unanswered: a page that does not know the key gets nothing back. Neither key
-    // is written, so the log cannot leak the real one.
-    std::fputs("veltrane: dropped a command request: the invoke key did not match\n", stderr);
-    return Dropped{};
-  }
+  // Deliberately unanswered: a page that does not know the key gets nothing back.
+  if (!admits_key(request.invoke_key)) return Dropped{};
   auto entries = m_authority->resolve(request.command, request.window_label, request.webview_label, origin);
   auto plugin_command = parse_plugin_command(request.command);
   if (!entries && request.command != kChannelFetchCommand &&
@@ -71,6 +67,12 @@ Decision AccessDecision::decide(const DecisionRequest& request) const {
                          entries.value_or(std::span<const AccessEntry>())};
   }
   return RouteToApp{request.command};
+}
+
+bool AccessDecision::admits_key(std::string_view presented) const {
+  if (same_key(presented, m_invoke_key)) return true;
+  if (auto line = m_mismatches->count(KeyMismatchLog::Clock::now())) std::fputs(line->c_str(), stderr);
+  return false;
 }
 
 std::string not_allowed(std::string_view full_command) {

@@ -10,6 +10,7 @@
 
 #include "permissions/access_authority.h"
 #include "permissions/access_table.h"
+#include "permissions/key_mismatch_log.h"
 #include "permissions/request_origin.h"
 #include "support/url.h"
 
@@ -26,7 +27,7 @@ struct DecisionRequest {
   std::string_view webview_label;
 };
 
-// Invoke key mismatch: the request gets no reply at all.
+// Invoke key mismatch: the request gets no answer (a scheme request fails as a load).
 struct Dropped {};
 // Refused by the gate; `text` is the page-facing refusal.
 struct Refused {
@@ -54,13 +55,18 @@ struct PluginCommand {
 std::optional<PluginCommand> parse_plugin_command(std::string_view command_text);
 
 // Origin, invoke key, access table and gate for every page request. Holds only values fixed at
-// start-up (the custom schemes too are registered before the first window), so it is thread-safe.
+// start-up (the custom schemes too are registered before the first window) and the thread-safe
+// diagnostic for wrong keys, so it is thread-safe.
 class AccessDecision {
  public:
   AccessDecision(std::shared_ptr<const AccessAuthority> authority, Url base, std::string invoke_key,
                  std::vector<std::string> custom_schemes = {});
 
   Decision decide(const DecisionRequest& request) const;  // thread-safe
+
+  // Whether `presented` is the invoke key, in time that depends only on its length; a wrong key
+  // is counted for the rate-limited diagnostic. Transports call it before costly parsing.
+  bool admits_key(std::string_view presented) const;  // thread-safe
 
   // Local: the shell's own scheme and host, the base address's origin, or a registered custom
   // scheme. Otherwise remote, referring to `page_address`.
@@ -71,6 +77,7 @@ class AccessDecision {
   Url m_base;
   std::string m_invoke_key;
   std::vector<std::string> m_custom_schemes;
+  std::shared_ptr<KeyMismatchLog> m_mismatches = std::make_shared<KeyMismatchLog>();
 };
 
 // The routing texts, made in one place.

@@ -34,7 +34,27 @@ void finish(const std::shared_ptr<SchemeRequest::Impl>& impl, int status, Header
   webkit_uri_scheme_request_finish_with_response(request.get(), response.get());
 }
 
+void fail_load(WebKitURISchemeRequest* request) {
+  GErrorPtr error(g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED, "load failed"));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+void fail_on_main_thread(GObjectPtr<WebKitURISchemeRequest> request) {
+  if (!request) return;
+  if (main_thread::is_current()) {
+    fail_load(request.get());
+    return;
+  }
+  main_thread::post([pending = std::shared_ptr<WebKitURISchemeRequest>(request.release(), GObjectUnref())] {
+    fail_load(pending.get());
+  });
+}
+
 }  // namespace
+
+SchemeRequest::Impl::~Impl() { fail_on_main_thread(std::move(request)); }
+
+void SchemeRequest::fail() { fail_on_main_thread(std::move(m_impl->request)); }
 
 void SchemeRequest::respond(int status, HeaderList headers, Bytes body) {
   if (main_thread::is_current()) {

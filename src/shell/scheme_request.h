@@ -14,9 +14,10 @@ class Webview;
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // One request on a custom scheme, as plain values, with its responder.
-// Copies share one request; it is finished at most once. Responding is safe from any thread.
-// A request whose last copy goes unanswered is left pending on purpose: the page's fetch never
-// settles (the answer to a wrong invoke key).
+// Copies share one request; it is finished exactly once. Responding is safe from any thread.
+// A request whose last copy goes unanswered fails as a load (see fail()): a request left pending
+// costs memory in both processes, and the engine hands over no more requests once a thousand or
+// so are waiting.
 class SchemeRequest {
  public:
   struct Impl;
@@ -31,6 +32,9 @@ class SchemeRequest {
   const std::string& webview_label() const;
 
   void respond(int status, HeaderList headers, Bytes body);
+  // Finishes the request with no response at all: the page's fetch fails as it does for an
+  // address that cannot be reached, which tells it nothing about why.
+  void fail();
 
  private:
   std::shared_ptr<Impl> m_impl;

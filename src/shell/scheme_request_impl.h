@@ -11,7 +11,9 @@
 namespace veltrane {
 
 struct SchemeRequest::Impl {
-  GObjectPtr<WebKitURISchemeRequest> request;  // reset once finished or dropped
+  ~Impl();  // fails a request that was never finished
+
+  GObjectPtr<WebKitURISchemeRequest> request;  // reset once finished
   std::string method;
   std::string uri;
   std::string path;

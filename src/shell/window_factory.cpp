@@ -9,6 +9,7 @@
 #include "shell/toolkit_objects.h"
 #include "shell/wayland_app_id.h"
 #include "shell/window_placement.h"
+#include "support/rgba_layout.h"
 
 namespace veltrane {
 
@@ -125,11 +126,11 @@ void on_scale(GObject* widget, GParamSpec*, gpointer data) {
 void set_icon(GtkWindow* window, const ApplicationContext& context) {
   if (!context.default_window_icon) return;
   const auto& icon = *context.default_window_icon;
-  if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) return;
+  auto layout = rgba_layout(icon.width, icon.height);
+  if (!layout || icon.rgba.size() != layout->bytes) return;
   GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, layout->width, layout->height,
+                                                layout->stride);
   g_bytes_unref(bytes);
   gtk_window_set_icon(window, pixbuf);
   g_object_unref(pixbuf);

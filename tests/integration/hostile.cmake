@@ -2,6 +2,7 @@
 # legitimate page afterwards.
 veltrane_integration_test(hostile_page_integration_test
   SOURCES hostile/bridge_tamper_test.cpp hostile/invoke_key_test.cpp
-  hostile/cross_origin_frame_test.cpp hostile/forged_request_test.cpp hostile/script_injection_test.cpp
+  hostile/cross_origin_frame_test.cpp hostile/forged_request_test.cpp hostile/numeric_extremes_test.cpp
+  hostile/script_injection_test.cpp
   LIBS veltrane_commands TIMEOUT 120)
 target_include_directories(hostile_page_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -7,7 +7,11 @@
   define('convertFileSrc', (filePath, protocol = 'asset') => `${protocol}://localhost/${encodeURIComponent(filePath)}`);
 
   define('transformCallback', (callback, once = false) => {
-    const id = window.crypto.getRandomValues(new Uint32Array(1))[0];
+    // Drawn again while taken: with many calls in flight a repeat would cross two calls' answers.
+    const draw = new Uint32Array(1);
+    let id;
+    do id = window.crypto.getRandomValues(draw)[0];
+    while (callbacks.has(id));
     callbacks.set(id, (data) => {
       if (once) callbacks.delete(id);
       return callback && callback(data);

@@ -5,6 +5,7 @@
 
 #include "bridge/image.h"
 #include "support/decode.h"
+#include "support/rgba_layout.h"
 
 namespace veltrane {
 
@@ -42,5 +43,10 @@ template <>
 struct Decoder<MenuIconValue> {
   static Result<MenuIconValue> decode(const Json& value);
 };
+
+// How the toolkit holds an icon's pixels, once they make a picture: both sides positive and
+// within the toolkit's limits, and exactly width x height x 4 bytes. Failures are menu errors
+// that name the sizes the page gave.
+Result<RgbaLayout> icon_pixel_layout(const ImageData& image);
 
 }  // namespace veltrane

@@ -1,5 +1,7 @@
 #include "commands/menu/menu_plugin.h"
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <optional>
 
@@ -346,20 +348,20 @@ GdkRectangle popup_point(GtkWindow* window, const std::optional<PositionValue>& 
       gdk_window_get_device_position(surface, pointer, &rect.x, &rect.y, nullptr);
       return rect;
     }
-  } else if (const auto* physical = std::get_if<PositionValue::PhysicalPosition>(&at->value)) {
-    int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
-    rect.x = physical->x / scale;
-    rect.y = physical->y / scale;
   } else {
-    const auto& logical = std::get<PositionValue::LogicalPosition>(at->value);
-    rect.x = static_cast<int>(logical.x);
-    rect.y = static_cast<int>(logical.y);
+    PopupAnchor anchor = popup_anchor(*at, std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window))));
+    rect.x = anchor.x;
+    rect.y = anchor.y;
   }
   // Positions are the client area's; a title bar and shadow the window draws itself lie before it.
   int left = 0, top = 0;
   gtk_widget_translate_coordinates(client_frame::client_area(window), GTK_WIDGET(window), 0, 0, &left, &top);
-  rect.x += left;
-  rect.y += top;
+  // Saturated like the anchor itself: a position near the int limits must not wrap past them.
+  auto shifted = [](int at, int by) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(at) + by, INT_MIN, INT_MAX));
+  };
+  rect.x = shifted(rect.x, left);
+  rect.y = shifted(rect.y, top);
   return rect;
 }
 

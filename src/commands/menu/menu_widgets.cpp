@@ -90,14 +90,10 @@ void set_entry_accelerator(GtkWidget* widget, const std::optional<Accelerator>& 
 }
 
 Result<GObjectPtr<GdkPixbuf>> pixbuf_from_image(const ImageData& image) {
-  std::size_t expected = std::size_t{image.width} * image.height * 4;
-  if (image.width == 0 || image.height == 0 || image.rgba.size() != expected)
-    return menu_error(fmt::format("the icon has {} bytes of pixels, but {}x{} RGBA pixels take {}",
-                                  image.rgba.size(), image.width, image.height, expected));
+  VELTRANE_TRY(layout, icon_pixel_layout(image));
   GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
   GObjectPtr<GdkPixbuf> pixbuf(
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-                                static_cast<int>(image.height), static_cast<int>(image.width * 4)));
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, layout.width, layout.height, layout.stride));
   g_bytes_unref(bytes);
   if (image.width == kMenuIconSize && image.height == kMenuIconSize) return pixbuf;
   // Keep the aspect: the longer side becomes the menu's icon size.

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "commands/window/pixel_conversion.h"
+
 namespace veltrane {
 namespace {
 
@@ -42,6 +44,13 @@ Result<PositionValue> Decoder<PositionValue>::decode(const Json& value) {
   }
   static constexpr std::array<std::string_view, 2> variants = {"Physical", "Logical"};
   return unknown_variant(entry.key(), variants);
+}
+
+PopupAnchor popup_anchor(const PositionValue& position, int scale) {
+  if (const auto* physical = std::get_if<PositionValue::PhysicalPosition>(&position.value))
+    return {physical->x / scale, physical->y / scale};
+  const auto& logical = std::get<PositionValue::LogicalPosition>(position.value);
+  return {saturating_i32(logical.x), saturating_i32(logical.y)};
 }
 
 }  // namespace veltrane

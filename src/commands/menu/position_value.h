@@ -28,4 +28,14 @@ struct Decoder<PositionValue> {
   static Result<PositionValue> decode(const Json& value);
 };
 
+// The top-left corner of a context menu at `position`, in logical pixels of a window whose scale
+// factor is `scale` (at least 1): device pixels are divided by the scale; logical coordinates lose
+// their fraction and saturate at the bounds of a 32-bit integer, NaN as 0, as in the window family.
+struct PopupAnchor {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const PopupAnchor&, const PopupAnchor&) = default;
+};
+PopupAnchor popup_anchor(const PositionValue& position, int scale);
+
 }  // namespace veltrane

@@ -42,12 +42,6 @@ TEST_F(PageLifetime, FramesGetNoBridge) {
 
 TEST_F(PageLifetime, MessagesForAReloadedDocumentOnlyWarn) {
   start(test_page("<p>reloading</p>"));
-  // A call that never settles (wrong invoke key) is still pending when the document goes away.
-  ASSERT_TRUE(
-      run_js("fetch('ipc://localhost/plugin%3Aapp%7Cversion', {method: 'POST', body: '{}', headers: "
-             "{'Content-Type': 'application/json', 'Shell-Invoke-Key': 'wrong', 'Shell-Callback': '1',"
-             " 'Shell-Error': '2'}}); return null;")
-          .ok);
   auto id = run_js("return window.__SHELL_INTERNALS__.transformCallback(() => {});");
   ASSERT_TRUE(id.ok) << id.error;
   auto callback = id.value.get<CallbackId>();

@@ -104,15 +104,27 @@ TEST_F(SchemeRequests, OptionsAndOtherMethodsAreAnsweredByTheHandler) {
   EXPECT_EQ(exposed.value, Json::array({500, "Shell callback header value must be a numeric string"}));
 }
 
-TEST_F(SchemeRequests, AWrongInvokeKeyGetsNoAnswerAndOneLineWithoutKeys) {
+TEST_F(SchemeRequests, AWrongInvokeKeyFailsTheFetchWithNothingToReadAndLogsOneLineWithoutKeys) {
   start(test_page("<p>requests</p>"));
   const std::string wrong_key = "not-the-key";
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  // The large body is no JSON: a parse error would be answered with its text, so a failed fetch
+  // shows that the key was looked at first.
+  const Case cases[] = {{"small body", "'{}'"}, {"large broken body", "'[' + '1,'.repeat(40000)"}};
   ::testing::internal::CaptureStderr();
-  auto result = run_js(probe(post("{'Shell-Callback': '+7'}")));
-  pump_for(std::chrono::milliseconds(100));
+  for (const auto& c : cases) {
+    auto result = run_js("try { const response = await fetch('ipc://localhost/plugin%3Aapp%7Cversion', " +
+                         post("{}", c.body) +
+                         "); return [response.status, await response.text()]; } catch (error) { return "
+                         "['failed', error.name]; }");
+    ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
+    EXPECT_EQ(result.value, Json::array({"failed", "TypeError"})) << c.name;
+  }
   std::string log = ::testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(result.value, "pending");
+  // The second drop follows the first within the report interval: counted, not written.
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
   EXPECT_NE(log.find("invoke key"), std::string::npos) << log;
   EXPECT_EQ(log.find(wrong_key), std::string::npos) << log;

@@ -1,15 +1,22 @@
+#include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "stress_page.h"
 
 namespace veltrane::testing {
 namespace {
 
-constexpr int kCalls = 10'000;
+// Enough calls in flight that random callback ids would repeat now and then (two ids for each
+// call out of 2^32); VELTRANE_STRESS_FULL=1 runs 100,000, where a repeat is all but certain.
+int flood_calls() {
+  const char* full = std::getenv("VELTRANE_STRESS_FULL");
+  return full && std::string(full) == "1" ? 100'000 : 20'000;
+}
 
 using InvokeFlood = StressTest;
 
-// Page code: `kCalls` joins in flight at once, each naming its own element, then what came back.
+// Page code: `count` joins in flight at once, each naming its own element, then what came back.
 // A second answer for a call would find no callback and show as a console warning.
 constexpr std::string_view kFlood = R"(
   const internals = window.__SHELL_INTERNALS__;
@@ -31,19 +38,20 @@ constexpr std::string_view kFlood = R"(
           ipcFetches: window.__ipcFetches};
 )";
 
-std::string flood_script() {
+std::string flood_script(int calls) {
   std::string script(kFlood);
-  script.replace(script.find("COUNT"), 5, std::to_string(kCalls));
+  script.replace(script.find("COUNT"), 5, std::to_string(calls));
   return script;
 }
 
-TEST_F(InvokeFlood, TenThousandCallsInFlightAreEachAnsweredOnceOnBothTransports) {
+TEST_F(InvokeFlood, CallsInFlightHaveTheirOwnIdsAndAreEachAnsweredOnceOnBothTransports) {
+  const int calls = flood_calls();
   struct Case {
     const char* name;
     Transport transport;
     int ipc_fetches;  // of the flood itself: one a call on the scheme, none once it has failed
   };
-  const Case cases[] = {{"scheme", Transport::Scheme, kCalls}, {"message", Transport::Message, 0}};
+  const Case cases[] = {{"scheme", Transport::Scheme, calls}, {"message", Transport::Message, 0}};
   for (const auto& c : cases) {
     open(c.transport);
     // One call first, so the message page has given up the scheme before the flood starts;
@@ -56,16 +64,17 @@ TEST_F(InvokeFlood, TenThousandCallsInFlightAreEachAnsweredOnceOnBothTransports)
                        "window.encodeURIComponent = (text) => { if (String(text).startsWith('plugin:')) "
                        "window.__ipcFetches++; return original(text); }; return null;")
                     .ok);
-    start_job(flood_script());
-    auto result = finish_job(std::chrono::seconds(60));
+    start_job(flood_script(calls));
+    auto result = finish_job(std::chrono::seconds(60) * (calls / 10'000));
     ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
     const Json& report = result.value;
-    EXPECT_EQ(report["inFlight"], 2 * kCalls) << c.name;
+    // Every callback registered under an id of its own.
+    EXPECT_EQ(report["inFlight"], 2 * calls) << c.name;
     EXPECT_EQ(report["wrong"], 0) << c.name << ": " << report["firstWrong"];
     EXPECT_EQ(report["left"], 0) << c.name;
     EXPECT_EQ(report["consoleCount"], 0) << c.name << ": " << report["console"];
     EXPECT_EQ(report["ipcFetches"], c.ipc_fetches) << c.name;
-    std::cout << c.name << " transport: " << kCalls << " calls in flight answered in "
+    std::cout << c.name << " transport: " << calls << " calls in flight answered in "
               << report["elapsed"].get<double>() << " ms\n";
     TearDown();
   }

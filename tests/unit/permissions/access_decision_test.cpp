@@ -113,22 +113,19 @@ TEST_F(AccessDecisionTest, DecidesOriginLabelsGateAndRoute) {
   }
 }
 
-TEST_F(AccessDecisionTest, DropsWrongInvokeKeysWithoutNamingEitherKey) {
+TEST_F(AccessDecisionTest, DropsWrongInvokeKeysWithOneLineThatNamesNeitherKey) {
   const std::string_view wrong_keys[] = {"", "Qx7#b]4Lz0.r!Tm&9wYf", "Qx7#b]4Lz0.r!Tm&9wY",
                                          "Qx7#b]4Lz0.r!Tm&9wYeX"};
   Url page = url(kBase);
+  testing::internal::CaptureStderr();
   for (std::string_view wrong : wrong_keys) {
-    testing::internal::CaptureStderr();
-    Decision decision = decide("plugin:window|title", page, wrong);
-    std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(std::holds_alternative<Dropped>(decision)) << wrong;
-    EXPECT_NE(log.find("invoke key did not match"), std::string::npos) << log;
-    EXPECT_EQ(log.find(kInvokeKey), std::string::npos) << log;
-    if (!wrong.empty()) {
-      EXPECT_EQ(log.find(wrong), std::string::npos) << log;
-    }
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_TRUE(std::holds_alternative<Dropped>(decide("plugin:window|title", page, wrong))) << wrong;
+    EXPECT_FALSE(m_decision->admits_key(wrong)) << wrong;
   }
+  EXPECT_TRUE(m_decision->admits_key(kInvokeKey));
+  std::string log = testing::internal::GetCapturedStderr();
+  // The drops that follow the first within the interval are only counted.
+  EXPECT_EQ(log, "veltrane: dropped a command request: the invoke key did not match\n");
 }
 
 TEST(PluginCommand, SplitsAtTheFirstBarAndEndsAtTheNext) {

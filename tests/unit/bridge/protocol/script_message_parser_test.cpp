@@ -22,6 +22,25 @@ TEST(ScriptMessageParser, ReadsEveryMember) {
   EXPECT_EQ(message->invoke_key, "k3y");
 }
 
+TEST(ScriptMessageParser, FindsTheKeyAsTheTransportWritesIt) {
+  struct Case {
+    std::string_view text;
+    std::string_view key;
+  };
+  const Case cases[] = {
+      {R"({"cmd":"c","payload":{},"options":{},"__SHELL_INVOKE_KEY__":"k3y"})", "k3y"},
+      // A payload member of that name comes before the envelope's own.
+      {R"({"payload":{"__SHELL_INVOKE_KEY__":"inner"},"__SHELL_INVOKE_KEY__":"outer"})", "outer"},
+      // Inside a string value the quotes are escaped, so it is no member.
+      {R"({"__SHELL_INVOKE_KEY__":"real","payload":"\"__SHELL_INVOKE_KEY__\":\"fake\""})", "real"},
+      {R"({"__SHELL_INVOKE_KEY__": "spaced"})", ""},
+      {R"({"__SHELL_INVOKE_KEY__":"unterminated)", ""},
+      {R"({"__SHELL_INVOKE_KEY__":7})", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(written_invoke_key(c.text), c.key) << c.text;
+}
+
 TEST(ScriptMessageParser, OptionsDefaultWhenAbsent) {
   const char* texts[] = {
       R"({"cmd": "c", "callback": 1, "error": 2, "payload": null, "__SHELL_INVOKE_KEY__": "k"})",

@@ -42,5 +42,37 @@ TEST(MenuIconValue, NeitherFails) {
   }
 }
 
+TEST(MenuIcon, PixelLayoutChecksSizesWithoutWrapping) {
+  struct Case {
+    std::uint32_t width;
+    std::uint32_t height;
+    std::size_t bytes;
+    const char* error;  // null: a picture
+  };
+  const Case cases[] = {
+      {2, 3, 24, nullptr},
+      {2, 3, 23, "menu error: the icon has 23 bytes of pixels, but 2x3 RGBA pixels take 24"},
+      {0, 3, 0, "menu error: the icon has 0 bytes of pixels, but 0x3 RGBA pixels take 0"},
+      // 2^31 x 2^31 x 4 is 2^64, which a 64-bit product wraps to 0.
+      {2147483648u, 2147483648u, 0,
+       "menu error: the icon's 2147483648x2147483648 RGBA pixels are more than an image can hold"},
+      {4294967295u, 4294967295u, 0,
+       "menu error: the icon's 4294967295x4294967295 RGBA pixels are more than an image can hold"},
+      {536870912, 1, 0, "menu error: the icon's 536870912x1 RGBA pixels are more than an image can hold"},
+  };
+  for (const auto& c : cases) {
+    ImageData image{Bytes(c.bytes, 0x7f), c.width, c.height};
+    auto layout = icon_pixel_layout(image);
+    if (!c.error) {
+      ASSERT_TRUE(layout) << layout.error().message;
+      EXPECT_EQ(layout->stride, static_cast<int>(c.width * 4));
+      EXPECT_EQ(layout->bytes, c.bytes);
+    } else {
+      ASSERT_FALSE(layout) << c.width << "x" << c.height;
+      EXPECT_EQ(layout.error().message, c.error);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veltrane

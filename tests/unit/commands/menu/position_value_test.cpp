@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace veltrane {
 namespace {
 
@@ -48,6 +50,30 @@ TEST(PositionValue, Errors) {
     ASSERT_FALSE(position) << c.json;
     EXPECT_EQ(position.error().message, c.message);
   }
+}
+
+TEST(PositionValue, PopupAnchorDividesDevicePixelsAndSaturatesLogicalOnes) {
+  using Physical = PositionValue::PhysicalPosition;
+  using Logical = PositionValue::LogicalPosition;
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double infinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    PositionValue position;
+    int scale;
+    PopupAnchor expected;
+  };
+  const Case cases[] = {
+      {{Physical{41, -41}}, 2, {20, -20}},
+      {{Physical{2147483647, -2147483647 - 1}}, 1, {2147483647, -2147483647 - 1}},
+      {{Physical{2147483647, -2147483647 - 1}}, 3, {715827882, -715827882}},
+      {{Logical{20.9, -20.9}}, 2, {20, -20}},
+      {{Logical{1e308, -1e308}}, 1, {2147483647, -2147483647 - 1}},
+      {{Logical{9007199254740993.0, 18446744073709551616.0}}, 1, {2147483647, 2147483647}},
+      {{Logical{4294967295.0, -1}}, 1, {2147483647, -1}},
+      {{Logical{nan, infinity}}, 1, {0, 2147483647}},
+      {{Logical{-infinity, 0}}, 1, {-2147483647 - 1, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(popup_anchor(c.position, c.scale), c.expected) << c.expected.x;
 }
 
 }  // namespace
