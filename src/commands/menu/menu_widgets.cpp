@@ -1,5 +1,7 @@
 #include "commands/menu/menu_widgets.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "commands/menu/menu_errors.h"
@@ -89,7 +91,9 @@ void set_entry_accelerator(GtkWidget* widget, const std::optional<Accelerator>& 
                          [](gpointer data) { delete static_cast<InstalledAccelerator*>(data); });
 }
 
-Result<GObjectPtr<GdkPixbuf>> pixbuf_from_image(const ImageData& image) {
+namespace {
+
+Result<GObjectPtr<GdkPixbuf>> pixbuf_of(const ImageData& image) {
   std::size_t expected = std::size_t{image.width} * image.height * 4;
   if (image.width == 0 || image.height == 0 || image.rgba.size() != expected)
     return menu_error(fmt::format("the icon has {} bytes of pixels, but {}x{} RGBA pixels take {}",
@@ -99,12 +103,35 @@ Result<GObjectPtr<GdkPixbuf>> pixbuf_from_image(const ImageData& image) {
       gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
                                 static_cast<int>(image.height), static_cast<int>(image.width * 4)));
   g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+// Keeps the aspect: the longer side becomes `longest_side`.
+GObjectPtr<GdkPixbuf> scaled(GdkPixbuf* pixbuf, int longest_side) {
+  int width = gdk_pixbuf_get_width(pixbuf);
+  int height = gdk_pixbuf_get_height(pixbuf);
+  double scale = static_cast<double>(longest_side) / std::max(width, height);
+  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_scale_simple(pixbuf, std::max(1, static_cast<int>(width * scale)),
+                                                       std::max(1, static_cast<int>(height * scale)),
+                                                       GDK_INTERP_BILINEAR));
+}
+
+}  // namespace
+
+Result<GObjectPtr<GdkPixbuf>> pixbuf_from_image(const ImageData& image) {
+  VELTRANE_TRY(pixbuf, pixbuf_of(image));
   if (image.width == kMenuIconSize && image.height == kMenuIconSize) return pixbuf;
-  // Keep the aspect: the longer side becomes the menu's icon size.
-  double scale = static_cast<double>(kMenuIconSize) / std::max(image.width, image.height);
-  int width = std::max(1, static_cast<int>(image.width * scale));
-  int height = std::max(1, static_cast<int>(image.height * scale));
-  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_scale_simple(pixbuf.get(), width, height, GDK_INTERP_BILINEAR));
+  return scaled(pixbuf.get(), kMenuIconSize);
+}
+
+Result<GObjectPtr<GdkPixbuf>> logo_from_image(const ImageData& image) {
+  VELTRANE_TRY(pixbuf, pixbuf_of(image));
+  // The size the about dialog gives a logo it shows by icon name.
+  int logo_size = 0;
+  gtk_icon_size_lookup(GTK_ICON_SIZE_DIALOG, &logo_size, nullptr);
+  if (logo_size <= 0 || std::max(image.width, image.height) <= static_cast<std::uint32_t>(logo_size))
+    return pixbuf;
+  return scaled(pixbuf.get(), logo_size);
 }
 
 Result<GObjectPtr<GdkPixbuf>> resolve_menu_icon(const MenuIconValue& icon, const ResourceStore& store) {

@@ -42,6 +42,9 @@ GdkAccelerator to_gdk(const Accelerator& accelerator);
 // here. Images must hold width x height RGBA pixels; they are scaled to menu size.
 Result<GObjectPtr<GdkPixbuf>> resolve_menu_icon(const MenuIconValue& icon, const ResourceStore& store);
 Result<GObjectPtr<GdkPixbuf>> pixbuf_from_image(const ImageData& image);
+// The about dialog's logo: the image at its own size, scaled down only when it is larger than
+// the dialog's logo size.
+Result<GObjectPtr<GdkPixbuf>> logo_from_image(const ImageData& image);
 
 // Parses page accelerator text; errors carry the "menu error: " prefix.
 Result<std::optional<Accelerator>> parse_menu_accelerator(const std::optional<std::string>& text);
