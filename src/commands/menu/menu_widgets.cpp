@@ -72,6 +72,34 @@ GdkAccelerator to_gdk(const Accelerator& accelerator) {
   return GdkAccelerator{gdk_keyval_from_name(accelerator.key.keyval_name.c_str()), GdkModifierType(mods)};
 }
 
+namespace {
+
+// With Shift held, a key whose second level is another symbol (digits, punctuation, Tab) arrives
+// as that symbol, and the toolkit counts Shift as used up by it: the binding must name the symbol
+// the keyboard produces. Letters stay as they are; the toolkit matches them in either case.
+GdkAccelerator as_pressed(GdkAccelerator keys) {
+  if (!(keys.mods & GDK_SHIFT_MASK)) return keys;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+  GdkKeymapKey* entries = nullptr;
+  gint count = 0;
+  if (!keymap || !gdk_keymap_get_entries_for_keyval(keymap, keys.keyval, &entries, &count)) return keys;
+  guint shifted = 0;
+  for (gint i = 0; i < count && !shifted; ++i) {
+    if (entries[i].level != 0) continue;
+    GdkModifierType consumed = GdkModifierType(0);
+    guint produced = 0;
+    if (gdk_keymap_translate_keyboard_state(keymap, entries[i].keycode, GDK_SHIFT_MASK, entries[i].group,
+                                            &produced, nullptr, nullptr, &consumed) &&
+        (consumed & GDK_SHIFT_MASK))
+      shifted = produced;
+  }
+  g_free(entries);
+  if (!shifted || gdk_keyval_to_lower(shifted) == gdk_keyval_to_lower(keys.keyval)) return keys;
+  return GdkAccelerator{shifted, keys.mods};
+}
+
+}  // namespace
+
 void set_entry_accelerator(GtkWidget* widget, const std::optional<Accelerator>& accelerator,
                            GtkAccelGroup* group) {
   if (auto* installed = static_cast<InstalledAccelerator*>(g_object_get_data(G_OBJECT(widget), kAccelKey)))
@@ -84,10 +112,12 @@ void set_entry_accelerator(GtkWidget* widget, const std::optional<Accelerator>& 
     return;
   }
   GdkAccelerator keys = to_gdk(*accelerator);
+  // The label names the keys as written; the binding is what pressing them produces.
   if (label) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), keys.keyval, keys.mods);
   if (!group || keys.keyval == GDK_KEY_VoidSymbol) return;
-  gtk_widget_add_accelerator(widget, "activate", group, keys.keyval, keys.mods, GTK_ACCEL_VISIBLE);
-  g_object_set_data_full(G_OBJECT(widget), kAccelKey, new InstalledAccelerator{retain(group), keys},
+  GdkAccelerator binding = as_pressed(keys);
+  gtk_widget_add_accelerator(widget, "activate", group, binding.keyval, binding.mods, GTK_ACCEL_VISIBLE);
+  g_object_set_data_full(G_OBJECT(widget), kAccelKey, new InstalledAccelerator{retain(group), binding},
                          [](gpointer data) { delete static_cast<InstalledAccelerator*>(data); });
 }
 
@@ -117,6 +147,35 @@ GObjectPtr<GdkPixbuf> scaled(GdkPixbuf* pixbuf, int longest_side) {
 }
 
 }  // namespace
+
+namespace {
+
+GtkWidget* entry_bound_to(GtkWidget* shell, guint keyval, GdkModifierType mods) {
+  GtkWidget* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+  for (GList* it = children; it && !found; it = it->next) {
+    auto* widget = GTK_WIDGET(it->data);
+    if (!GTK_IS_MENU_ITEM(widget)) continue;
+    auto* installed = static_cast<InstalledAccelerator*>(g_object_get_data(G_OBJECT(widget), kAccelKey));
+    if (installed && installed->accelerator.keyval == keyval && installed->accelerator.mods == mods)
+      found = widget;
+    else if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget)))
+      found = entry_bound_to(submenu, keyval, mods);
+  }
+  g_list_free(children);
+  return found;
+}
+
+}  // namespace
+
+bool activate_reserved_accelerator(GtkWidget* bar, const GdkEventKey& event) {
+  auto mods = GdkModifierType(event.state & gtk_accelerator_get_default_mod_mask());
+  if (gtk_accelerator_valid(event.keyval, mods)) return false;
+  GtkWidget* entry = entry_bound_to(bar, event.keyval, mods);
+  if (!entry || !gtk_widget_is_sensitive(entry)) return false;
+  gtk_widget_activate(entry);
+  return true;
+}
 
 Result<GObjectPtr<GdkPixbuf>> pixbuf_from_image(const ImageData& image) {
   VELTRANE_TRY(pixbuf, pixbuf_of(image));

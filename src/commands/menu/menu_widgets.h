@@ -38,6 +38,11 @@ struct GdkAccelerator {
 };
 GdkAccelerator to_gdk(const Accelerator& accelerator);
 
+// The toolkit's accelerator groups never match some keys (Tab, Caps Lock, Num Lock, Scroll
+// Lock); entries of `bar` bound to them are matched here against a key press. True when an
+// entry was activated.
+bool activate_reserved_accelerator(GtkWidget* bar, const GdkEventKey& event);
+
 // The picture of an icon value: nullptr for the other desktops' icon names, which show nothing
 // here. Images must hold width x height RGBA pixels; they are scaled to menu size.
 Result<GObjectPtr<GdkPixbuf>> resolve_menu_icon(const MenuIconValue& icon, const ResourceStore& store);
