@@ -63,13 +63,23 @@ void set_entry_icon(GtkWidget* widget, GdkPixbuf* icon) {
     gtk_image_clear(image);
 }
 
+namespace {
+
+// A key symbol the toolkit has no name for is written as its number, "0x" and hex digits.
+guint keyval_of(const std::string& name) {
+  if (name.starts_with("0x")) return static_cast<guint>(std::stoul(name.substr(2), nullptr, 16));
+  return gdk_keyval_from_name(name.c_str());
+}
+
+}  // namespace
+
 GdkAccelerator to_gdk(const Accelerator& accelerator) {
   int mods = 0;
   if (accelerator.mods.has(Modifier::Shift)) mods |= GDK_SHIFT_MASK;
   if (accelerator.mods.has(Modifier::Control)) mods |= GDK_CONTROL_MASK;
   if (accelerator.mods.has(Modifier::Alt)) mods |= GDK_MOD1_MASK;
   if (accelerator.mods.has(Modifier::Super)) mods |= GDK_SUPER_MASK;
-  return GdkAccelerator{gdk_keyval_from_name(accelerator.key.keyval_name.c_str()), GdkModifierType(mods)};
+  return GdkAccelerator{keyval_of(accelerator.key.keyval_name), GdkModifierType(mods)};
 }
 
 namespace {

@@ -80,6 +80,16 @@ TEST_F(MenuKeyboard, EveryAcceleratorFiresWhenItsKeysArePressed) {
       {"Ctrl+Shift+Delete", "ctrl+shift+Delete"},
       {"Ctrl+Num5", "ctrl+KP_5"},
       {"Alt+F35", "alt+F35"},
+      // Keys this keyboard lacks: xdotool lends them a spare key code for the press.
+      {"Ctrl+IntlBackslash", "ctrl+less"},
+      {"Ctrl+IntlYen", "ctrl+yen"},
+      {"Shift+Copy", "shift+XF86Copy"},
+      {"Undo", "Undo"},
+      {"Ctrl+Lang1", "ctrl+Hangul"},
+      {"Ctrl+Convert", "ctrl+Henkan_Mode"},
+      {"Ctrl+Props", "ctrl+0x1005ff70"},
+      {"Fn", "0x100811d0"},
+      {"Ctrl+ShiftLeft", "ctrl+Shift_L"},
       // Last: it turns Num Lock on.
       {"Ctrl+NumLock", "ctrl+Num_Lock"},
   };
