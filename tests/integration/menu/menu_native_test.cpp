@@ -288,5 +288,45 @@ TEST_F(MenuNative, PopupShowsAContextMenuOfTheContainer) {
   }));
 }
 
+// Every warning the toolkit logs while a test runs, after the default writer had it.
+std::vector<std::string>& toolkit_warnings() {
+  static std::vector<std::string> warnings;
+  static bool installed = [] {
+    g_log_set_writer_func(
+        [](GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+          if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL))
+            for (gsize i = 0; i < count; ++i)
+              if (std::string_view(fields[i].key) == "MESSAGE")
+                warnings.emplace_back(static_cast<const char*>(fields[i].value));
+          return g_log_writer_default(level, fields, count, nullptr);
+        },
+        nullptr, nullptr);
+    return true;
+  }();
+  (void)installed;
+  return warnings;
+}
+
+TEST_F(MenuNative, PopupClosesTheOpenOneFirstAndWarnsOfNothing) {
+  toolkit_warnings().clear();
+  ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(gtk_window_of(app(), "main"))); }));
+  auto shown = [&](const Json& pair) {
+    auto model = app().webview("main")->resources().get_as<MenuContainer>(pair[0].get<ResourceId>());
+    for (GtkMenuShell* shell : model->shells())
+      if (GTK_IS_MENU(shell) && gtk_widget_get_visible(GTK_WIDGET(shell))) return true;
+    return false;
+  };
+  auto first = menu_ok("new", "{kind: 'Menu', options: {items: [{text: 'First'}]}, handler: channel('a')}");
+  auto second = menu_ok("new", "{kind: 'Menu', options: {items: [{text: 'Second'}]}, handler: channel('b')}");
+  menu_ok("popup", "{rid: " + first[0].dump() + ", kind: 'Menu', at: {Logical: {x: 20, y: 30}}}");
+  ASSERT_TRUE(wait_until([&] { return shown(first); }));
+  menu_ok("popup", "{rid: " + second[0].dump() + ", kind: 'Menu', at: {Physical: {x: 200, y: 100}}}");
+  ASSERT_TRUE(wait_until([&] { return shown(second) && !shown(first); }));
+  // Once more from the start: the first comes back and the second goes.
+  menu_ok("popup", "{rid: " + first[0].dump() + ", kind: 'Menu'}");
+  ASSERT_TRUE(wait_until([&] { return shown(first) && !shown(second); }));
+  EXPECT_EQ(toolkit_warnings(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace veltrane::testing
