@@ -23,10 +23,11 @@ PageServer::PageServer() {
         }
         const Page& page = it->second;
         SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
-        for (const auto& [name, value] : page.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+        for (const auto& [name, value] : page.headers)
+          soup_message_headers_append(headers, name.c_str(), value.c_str());
         soup_server_message_set_status(message, 200, nullptr);
-        soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY, page.body.data(),
-                                         page.body.size());
+        soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY,
+                                         page.body.data(), page.body.size());
       },
       this, nullptr);
   GError* error = nullptr;
@@ -84,16 +85,43 @@ void ShellTest::start(std::string html, SettingsTweak tweak) {
 bool ShellTest::wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
   auto end = std::chrono::steady_clock::now() + deadline;
   // A periodic wake-up so the deadline is seen even when nothing else happens.
-  guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  guint tick = g_timeout_add(
+      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   bool reached = false;
-  while (!(reached = done()) && std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, TRUE);
+  while (!(reached = done()) && std::chrono::steady_clock::now() < end)
+    g_main_context_iteration(nullptr, TRUE);
   g_source_remove(tick);
   return reached;
 }
 
 void ShellTest::pump_for(std::chrono::milliseconds duration) {
   auto end = std::chrono::steady_clock::now() + duration;
-  wait_until([&] { return std::chrono::steady_clock::now() >= end; }, duration + std::chrono::milliseconds(100));
+  wait_until([&] { return std::chrono::steady_clock::now() >= end; },
+             duration + std::chrono::milliseconds(100));
+}
+
+bool ShellTest::run_program(std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (auto& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  GPid pid = 0;
+  GError* error = nullptr;
+  if (!g_spawn_async(nullptr, args.data(), nullptr,
+                     GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &pid,
+                     &error)) {
+    ADD_FAILURE() << argv.front() << ": " << error->message;
+    g_error_free(error);
+    return false;
+  }
+  bool done = false;
+  g_child_watch_add(
+      pid,
+      [](GPid child, gint, gpointer data) {
+        *static_cast<bool*>(data) = true;
+        g_spawn_close_pid(child);
+      },
+      &done);
+  return wait_until([&] { return done; });
 }
 
 bool ShellTest::wait_for_load(const std::string& webview_label) {
@@ -110,10 +138,11 @@ JsResult ShellTest::run_js(std::string_view body, const std::string& webview_lab
     result.error = "no web view " + webview_label;
     return result;
   }
-  std::string wrapped = "try { const value = await (async () => { " + std::string(body) +
-                        " })(); return JSON.stringify({ok: true, value: value === undefined ? null : value}); }"
-                        " catch (e) { return JSON.stringify({ok: false, error: typeof e === 'string' ? e : "
-                        "(e && e.message !== undefined ? String(e.message) : e)}); }";
+  std::string wrapped =
+      "try { const value = await (async () => { " + std::string(body) +
+      " })(); return JSON.stringify({ok: true, value: value === undefined ? null : value}); }"
+      " catch (e) { return JSON.stringify({ok: false, error: typeof e === 'string' ? e : "
+      "(e && e.message !== undefined ? String(e.message) : e)}); }";
   struct State {
     bool done = false;
     std::string text;
@@ -156,8 +185,10 @@ JsResult ShellTest::run_js(std::string_view body, const std::string& webview_lab
     return result;
   }
   result.ok = parsed.value("ok", false);
-  if (result.ok) result.value = parsed["value"];
-  else result.error = parsed["error"];
+  if (result.ok)
+    result.value = parsed["value"];
+  else
+    result.error = parsed["error"];
   return result;
 }
 

@@ -43,8 +43,8 @@ class PageServer {
 // What a page script gave back: its value, or the value it threw or rejected with.
 struct JsResult {
   bool ok = false;
-  Json value;   // ok
-  Json error;   // !ok: the thrown value (a string for every bridge failure)
+  Json value;  // ok
+  Json error;  // !ok: the thrown value (a string for every bridge failure)
 };
 
 // Runs the real application in-process: its main window loads a page served on loopback, and
@@ -58,12 +58,15 @@ class ShellTest : public ::testing::Test {
   void TearDown() override;
 
   // Serves `html` at "/" and starts the application with the main window loading it.
-  void start(std::string html = "<!doctype html><title>test page</title><p>test</p>", SettingsTweak tweak = {});
+  void start(std::string html = "<!doctype html><title>test page</title><p>test</p>",
+             SettingsTweak tweak = {});
 
   // Drives the main loop until `done` holds; false when the deadline passed first.
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline = kDeadline);
   // Drives the main loop for `duration`.
   void pump_for(std::chrono::milliseconds duration);
+  // Runs a program (looked up in PATH) to its end while the main loop keeps going.
+  bool run_program(std::vector<std::string> argv);
   // Waits until the web view finished loading its current page.
   bool wait_for_load(const std::string& webview_label = "main");
 

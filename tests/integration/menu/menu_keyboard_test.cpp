@@ -7,28 +7,6 @@ namespace {
 
 class MenuKeyboard : public MenuTest {
  protected:
-  // Runs a program to its end while the main loop keeps going.
-  bool run_program(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (auto& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    GPid pid = 0;
-    GError* error = nullptr;
-    if (!g_spawn_async(nullptr, args.data(), nullptr,
-                       GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &pid,
-                       &error)) {
-      ADD_FAILURE() << error->message;
-      g_error_free(error);
-      return false;
-    }
-    bool done = false;
-    g_child_watch_add(
-        pid,
-        [](GPid child, gint, gpointer data) { *static_cast<bool*>(data) = true, g_spawn_close_pid(child); },
-        &done);
-    return wait_until([&] { return done; });
-  }
-
   GtkWindow* window() { return static_cast<GtkWindow*>(app().window("main")->native_handle()); }
 
   // Makes sure the window has the keyboard focus, then presses `keys` (xdotool's key syntax).
