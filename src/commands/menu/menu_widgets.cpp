@@ -22,6 +22,76 @@ struct InstalledAccelerator {
   GdkAccelerator accelerator;
 };
 
+// A key symbol the toolkit has no name for is written as its number, "0x" and hex digits.
+guint keyval_of(const std::string& name) {
+  if (name.starts_with("0x")) return static_cast<guint>(std::stoul(name.substr(2), nullptr, 16));
+  return gdk_keyval_from_name(name.c_str());
+}
+
+// With Shift held, a key whose second level is another symbol (digits, punctuation, Tab) arrives
+// as that symbol, and the toolkit counts Shift as used up by it: the binding must name the symbol
+// the keyboard produces. Letters stay as they are; the toolkit matches them in either case.
+GdkAccelerator as_pressed(GdkAccelerator keys) {
+  if (!(keys.mods & GDK_SHIFT_MASK)) return keys;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+  GdkKeymapKey* entries = nullptr;
+  gint count = 0;
+  if (!keymap || !gdk_keymap_get_entries_for_keyval(keymap, keys.keyval, &entries, &count)) return keys;
+  guint shifted = 0;
+  for (gint i = 0; i < count && !shifted; ++i) {
+    if (entries[i].level != 0) continue;
+    GdkModifierType consumed = GdkModifierType(0);
+    guint produced = 0;
+    if (gdk_keymap_translate_keyboard_state(keymap, entries[i].keycode, GDK_SHIFT_MASK, entries[i].group,
+                                            &produced, nullptr, nullptr, &consumed) &&
+        (consumed & GDK_SHIFT_MASK))
+      shifted = produced;
+  }
+  g_free(entries);
+  if (!shifted || gdk_keyval_to_lower(shifted) == gdk_keyval_to_lower(keys.keyval)) return keys;
+  return GdkAccelerator{shifted, keys.mods};
+}
+
+Result<GObjectPtr<GdkPixbuf>> pixbuf_of(const ImageData& image) {
+  std::size_t expected = std::size_t{image.width} * image.height * 4;
+  if (image.width == 0 || image.height == 0 || image.rgba.size() != expected)
+    return menu_error(fmt::format("the icon has {} bytes of pixels, but {}x{} RGBA pixels take {}",
+                                  image.rgba.size(), image.width, image.height, expected));
+  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+  GObjectPtr<GdkPixbuf> pixbuf(
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+                                static_cast<int>(image.height), static_cast<int>(image.width * 4)));
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+// Keeps the aspect: the longer side becomes `longest_side`.
+GObjectPtr<GdkPixbuf> scaled(GdkPixbuf* pixbuf, int longest_side) {
+  int width = gdk_pixbuf_get_width(pixbuf);
+  int height = gdk_pixbuf_get_height(pixbuf);
+  double scale = static_cast<double>(longest_side) / std::max(width, height);
+  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_scale_simple(pixbuf, std::max(1, static_cast<int>(width * scale)),
+                                                       std::max(1, static_cast<int>(height * scale)),
+                                                       GDK_INTERP_BILINEAR));
+}
+
+// The entry of `shell` or of its submenus that is bound to the key.
+GtkWidget* entry_bound_to(GtkWidget* shell, guint keyval, GdkModifierType mods) {
+  GtkWidget* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+  for (GList* it = children; it && !found; it = it->next) {
+    auto* widget = GTK_WIDGET(it->data);
+    if (!GTK_IS_MENU_ITEM(widget)) continue;
+    auto* installed = static_cast<InstalledAccelerator*>(g_object_get_data(G_OBJECT(widget), kAccelKey));
+    if (installed && installed->accelerator.keyval == keyval && installed->accelerator.mods == mods)
+      found = widget;
+    else if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget)))
+      found = entry_bound_to(submenu, keyval, mods);
+  }
+  g_list_free(children);
+  return found;
+}
+
 }  // namespace
 
 GtkWidget* new_entry_widget(EntryStyle style, const std::string& text, GdkPixbuf* icon) {
@@ -63,16 +133,6 @@ void set_entry_icon(GtkWidget* widget, GdkPixbuf* icon) {
     gtk_image_clear(image);
 }
 
-namespace {
-
-// A key symbol the toolkit has no name for is written as its number, "0x" and hex digits.
-guint keyval_of(const std::string& name) {
-  if (name.starts_with("0x")) return static_cast<guint>(std::stoul(name.substr(2), nullptr, 16));
-  return gdk_keyval_from_name(name.c_str());
-}
-
-}  // namespace
-
 GdkAccelerator to_gdk(const Accelerator& accelerator) {
   int mods = 0;
   if (accelerator.mods.has(Modifier::Shift)) mods |= GDK_SHIFT_MASK;
@@ -81,34 +141,6 @@ GdkAccelerator to_gdk(const Accelerator& accelerator) {
   if (accelerator.mods.has(Modifier::Super)) mods |= GDK_SUPER_MASK;
   return GdkAccelerator{keyval_of(accelerator.key.keyval_name), GdkModifierType(mods)};
 }
-
-namespace {
-
-// With Shift held, a key whose second level is another symbol (digits, punctuation, Tab) arrives
-// as that symbol, and the toolkit counts Shift as used up by it: the binding must name the symbol
-// the keyboard produces. Letters stay as they are; the toolkit matches them in either case.
-GdkAccelerator as_pressed(GdkAccelerator keys) {
-  if (!(keys.mods & GDK_SHIFT_MASK)) return keys;
-  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
-  GdkKeymapKey* entries = nullptr;
-  gint count = 0;
-  if (!keymap || !gdk_keymap_get_entries_for_keyval(keymap, keys.keyval, &entries, &count)) return keys;
-  guint shifted = 0;
-  for (gint i = 0; i < count && !shifted; ++i) {
-    if (entries[i].level != 0) continue;
-    GdkModifierType consumed = GdkModifierType(0);
-    guint produced = 0;
-    if (gdk_keymap_translate_keyboard_state(keymap, entries[i].keycode, GDK_SHIFT_MASK, entries[i].group,
-                                            &produced, nullptr, nullptr, &consumed) &&
-        (consumed & GDK_SHIFT_MASK))
-      shifted = produced;
-  }
-  g_free(entries);
-  if (!shifted || gdk_keyval_to_lower(shifted) == gdk_keyval_to_lower(keys.keyval)) return keys;
-  return GdkAccelerator{shifted, keys.mods};
-}
-
-}  // namespace
 
 void set_entry_accelerator(GtkWidget* widget, const std::optional<Accelerator>& accelerator,
                            GtkAccelGroup* group) {
@@ -130,53 +162,6 @@ void set_entry_accelerator(GtkWidget* widget, const std::optional<Accelerator>& 
   g_object_set_data_full(G_OBJECT(widget), kAccelKey, new InstalledAccelerator{retain(group), binding},
                          [](gpointer data) { delete static_cast<InstalledAccelerator*>(data); });
 }
-
-namespace {
-
-Result<GObjectPtr<GdkPixbuf>> pixbuf_of(const ImageData& image) {
-  std::size_t expected = std::size_t{image.width} * image.height * 4;
-  if (image.width == 0 || image.height == 0 || image.rgba.size() != expected)
-    return menu_error(fmt::format("the icon has {} bytes of pixels, but {}x{} RGBA pixels take {}",
-                                  image.rgba.size(), image.width, image.height, expected));
-  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-  GObjectPtr<GdkPixbuf> pixbuf(
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-                                static_cast<int>(image.height), static_cast<int>(image.width * 4)));
-  g_bytes_unref(bytes);
-  return pixbuf;
-}
-
-// Keeps the aspect: the longer side becomes `longest_side`.
-GObjectPtr<GdkPixbuf> scaled(GdkPixbuf* pixbuf, int longest_side) {
-  int width = gdk_pixbuf_get_width(pixbuf);
-  int height = gdk_pixbuf_get_height(pixbuf);
-  double scale = static_cast<double>(longest_side) / std::max(width, height);
-  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_scale_simple(pixbuf, std::max(1, static_cast<int>(width * scale)),
-                                                       std::max(1, static_cast<int>(height * scale)),
-                                                       GDK_INTERP_BILINEAR));
-}
-
-}  // namespace
-
-namespace {
-
-GtkWidget* entry_bound_to(GtkWidget* shell, guint keyval, GdkModifierType mods) {
-  GtkWidget* found = nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
-  for (GList* it = children; it && !found; it = it->next) {
-    auto* widget = GTK_WIDGET(it->data);
-    if (!GTK_IS_MENU_ITEM(widget)) continue;
-    auto* installed = static_cast<InstalledAccelerator*>(g_object_get_data(G_OBJECT(widget), kAccelKey));
-    if (installed && installed->accelerator.keyval == keyval && installed->accelerator.mods == mods)
-      found = widget;
-    else if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget)))
-      found = entry_bound_to(submenu, keyval, mods);
-  }
-  g_list_free(children);
-  return found;
-}
-
-}  // namespace
 
 bool activate_reserved_accelerator(GtkWidget* bar, const GdkEventKey& event) {
   auto mods = GdkModifierType(event.state & gtk_accelerator_get_default_mod_mask());
