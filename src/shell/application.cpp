@@ -42,7 +42,8 @@ Result<Application::Builder> Application::Builder::create() {
 
 Result<void> Application::init_toolkit() {
   if (!gtk_init_check(nullptr, nullptr)) {
-    const char* display = gdk_get_display_arg_name();
+    // The toolkit sees no command line here, so the display it tried is the environment's.
+    const char* display = g_getenv("DISPLAY");
     return fail(fmt::format("Failed to initialize gtk backend!: cannot open display {}",
                             display ? display : "(none set)"));
   }

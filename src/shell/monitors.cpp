@@ -67,17 +67,23 @@ std::optional<MonitorInfo> current(Window& window) {
 std::optional<MonitorInfo> at_point(int x, int y) {
   GdkDisplay* shown = display();
   if (!shown) return std::nullopt;
-  // The display answers the nearest monitor for a point outside them all; the caller wants none.
-  GdkMonitor* monitor = gdk_display_get_monitor_at_point(shown, x, y);
-  if (!monitor) return std::nullopt;
-  GdkRectangle rect;
-  gdk_monitor_get_geometry(monitor, &rect);
-  // 64-bit sums: a saturated coordinate must not wrap around into a monitor.
-  auto inside = [](std::int64_t value, std::int64_t start, std::int64_t length) {
-    return value >= start && value < start + length;
+  // The display's own lookup takes logical pixels and answers the nearest monitor for a point
+  // outside them all; the point here is in device pixels and must lie on the monitor.
+  // 64-bit arithmetic: a saturated coordinate must not wrap around into a monitor.
+  auto inside = [](std::int64_t value, std::int64_t start, std::int64_t length, std::int64_t scale) {
+    return value >= start * scale && value < (start + length) * scale;
   };
-  if (!inside(x, rect.x, rect.width) || !inside(y, rect.y, rect.height)) return std::nullopt;
-  return describe(monitor);
+  int count = gdk_display_get_n_monitors(shown);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(shown, i);
+    if (!monitor) continue;
+    GdkRectangle rect;
+    gdk_monitor_get_geometry(monitor, &rect);
+    int scale = gdk_monitor_get_scale_factor(monitor);
+    if (inside(x, rect.x, rect.width, scale) && inside(y, rect.y, rect.height, scale))
+      return describe(monitor);
+  }
+  return std::nullopt;
 }
 
 }  // namespace veltrane::monitors

@@ -27,7 +27,7 @@ std::vector<MonitorInfo> available();
 std::optional<MonitorInfo> primary();
 // The monitor that holds most of the window; nullopt when the window is not on screen.
 std::optional<MonitorInfo> current(Window& window);
-// The monitor whose geometry contains the logical point; nullopt outside every monitor.
+// The monitor whose geometry in device pixels contains the point; nullopt outside every monitor.
 std::optional<MonitorInfo> at_point(int x, int y);
 
 }  // namespace monitors

@@ -1,5 +1,7 @@
 #include "shell/mouse_buttons.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "shell/toolkit_objects.h"
@@ -14,14 +16,36 @@ constexpr guint kBackButton = 8;
 constexpr guint kForwardButton = 9;
 constexpr const char* kStateKey = "veltrane-mouse-buttons";
 
-// Which of the two buttons are down, from the presses and releases seen so far; the modifier
-// state of an event only knows buttons 1 to 5.
-struct HeldButtons {
+// Which of the two buttons are down, from the presses and releases seen so far (the modifier
+// state of an event only knows buttons 1 to 5), and the click count of the last press.
+struct ButtonState {
   bool back = false;
   bool forward = false;
+  guint last_button = 0;
+  guint32 last_time = 0;
+  double last_x = 0;
+  double last_y = 0;
+  int clicks = 0;
 };
 
 enum class Phase { Press, Release };
+
+// A press soon after a press of the same button, close to it, counts on from it, as the
+// toolkit counts double and triple presses (and then starts again).
+int count_click(ButtonState& state, const GdkEventButton& event, GtkSettings* settings) {
+  int interval = 400;
+  int distance = 5;
+  g_object_get(settings, "gtk-double-click-time", &interval, "gtk-double-click-distance", &distance, nullptr);
+  bool again = state.clicks > 0 && state.clicks < 3 && event.button == state.last_button &&
+               event.time - state.last_time <= static_cast<guint32>(interval) &&
+               std::abs(event.x - state.last_x) <= distance && std::abs(event.y - state.last_y) <= distance;
+  state.clicks = again ? state.clicks + 1 : 1;
+  state.last_button = event.button;
+  state.last_time = event.time;
+  state.last_x = event.x;
+  state.last_y = event.y;
+  return state.clicks;
+}
 
 double effective_zoom(WebKitWebView* view) {
   double level = webkit_web_view_get_zoom_level(view);
@@ -29,19 +53,8 @@ double effective_zoom(WebKitWebView* view) {
   return level;
 }
 
-int detail_of(const GdkEventButton& event) {
-  switch (event.type) {
-    case GDK_2BUTTON_PRESS:
-      return 2;
-    case GDK_3BUTTON_PRESS:
-      return 3;
-    default:
-      return 1;
-  }
-}
-
 // The DOM's `buttons` mask: primary 1, secondary 2, middle 4, back 8, forward 16.
-int buttons_mask(guint state, const HeldButtons& held) {
+int buttons_mask(guint state, const ButtonState& held) {
   int mask = 0;
   if (state & GDK_BUTTON1_MASK) mask |= 1;
   if (state & GDK_BUTTON3_MASK) mask |= 2;
@@ -60,10 +73,15 @@ void window_origin(GtkWidget* widget, int& x, int& y) {
 
 gboolean on_button(GtkWidget* widget, GdkEventButton* event, gpointer data) {
   if (event->button != kBackButton && event->button != kForwardButton) return FALSE;
-  auto* held = static_cast<HeldButtons*>(data);
+  // The toolkit follows the second and third of quick presses with a double- or triple-press
+  // event of its own; the press itself was already passed on.
+  if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS) return TRUE;
+  auto* held = static_cast<ButtonState*>(data);
   Phase phase = event->type == GDK_BUTTON_RELEASE ? Phase::Release : Phase::Press;
   bool& flag = event->button == kBackButton ? held->back : held->forward;
   flag = phase == Phase::Press;
+  int detail = phase == Phase::Press ? count_click(*held, *event, gtk_widget_get_settings(widget))
+                                     : std::max(held->clicks, 1);
 
   auto* view = WEBKIT_WEB_VIEW(widget);
   double zoom = effective_zoom(view);
@@ -76,7 +94,7 @@ gboolean on_button(GtkWidget* widget, GdkEventButton* event, gpointer data) {
       {"type", phase == Phase::Press ? "mousedown" : "mouseup"},
       {"button", event->button == kBackButton ? 3 : 4},
       {"buttons", buttons_mask(event->state, *held)},
-      {"detail", detail_of(*event)},
+      {"detail", detail},
       {"x", x},
       {"y", y},
       {"screenX", origin_x + x},
@@ -98,9 +116,9 @@ gboolean on_button(GtkWidget* widget, GdkEventButton* event, gpointer data) {
 }  // namespace
 
 void handle_mouse_buttons(WebKitWebView* view) {
-  auto* held = new HeldButtons;
+  auto* held = new ButtonState;
   g_object_set_data_full(G_OBJECT(view), kStateKey, held,
-                         [](gpointer data) { delete static_cast<HeldButtons*>(data); });
+                         [](gpointer data) { delete static_cast<ButtonState*>(data); });
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), held);
   g_signal_connect(view, "button-release-event", G_CALLBACK(on_button), held);
 }

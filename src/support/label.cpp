@@ -1,21 +1,18 @@
 #include "support/label.h"
 
 #include <glib.h>
+#include <unicode/uchar.h>
 
 namespace veltrane {
 
 namespace {
 
+// Alphabetic is the Unicode property (letters plus Other_Alphabetic marks such as combining vowel
+// signs); numeric is the Number general category: decimal digits, letter numbers and other numbers.
 bool is_alphanumeric(gunichar c) {
-  if (g_unichar_isalpha(c)) return true;
-  switch (g_unichar_type(c)) {
-    case G_UNICODE_DECIMAL_NUMBER:
-    case G_UNICODE_LETTER_NUMBER:
-    case G_UNICODE_OTHER_NUMBER:
-      return true;
-    default:
-      return false;
-  }
+  auto code_point = static_cast<UChar32>(c);
+  if (u_hasBinaryProperty(code_point, UCHAR_ALPHABETIC)) return true;
+  return (U_GET_GC_MASK(code_point) & U_GC_N_MASK) != 0;
 }
 
 }  // namespace

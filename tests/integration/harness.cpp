@@ -107,6 +107,30 @@ void ShellTest::pump_for(std::chrono::milliseconds duration) {
              duration + std::chrono::milliseconds(100));
 }
 
+bool ShellTest::run_program(std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (auto& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  GPid pid = 0;
+  GError* error = nullptr;
+  if (!g_spawn_async(nullptr, args.data(), nullptr,
+                     GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &pid,
+                     &error)) {
+    ADD_FAILURE() << argv.front() << ": " << error->message;
+    g_error_free(error);
+    return false;
+  }
+  bool done = false;
+  g_child_watch_add(
+      pid,
+      [](GPid child, gint, gpointer data) {
+        *static_cast<bool*>(data) = true;
+        g_spawn_close_pid(child);
+      },
+      &done);
+  return wait_until([&] { return done; });
+}
+
 bool ShellTest::wait_for_load(const std::string& webview_label) {
   auto webview = m_app->webview(webview_label);
   if (!webview) return false;

@@ -74,6 +74,8 @@ class ShellTest : public ::testing::Test {
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline = kDeadline);
   // Drives the main loop for `duration`.
   void pump_for(std::chrono::milliseconds duration);
+  // Runs a program (looked up in PATH) to its end while the main loop keeps going.
+  bool run_program(std::vector<std::string> argv);
   // Waits until the web view finished loading its current page.
   bool wait_for_load(const std::string& webview_label = "main");
 

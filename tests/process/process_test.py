@@ -179,13 +179,21 @@ class ProcessTest(unittest.TestCase):
         self.addCleanup(lambda: process.poll() is None and process.kill())
         return process
 
-    def test_without_a_display_it_exits_101_with_the_toolkit_message(self):
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
-        result = subprocess.run([BIN], env=env, capture_output=True, text=True, timeout=60)
-        self.assertEqual(result.returncode, 101)
-        self.assertIn("Failed to initialize gtk backend!", result.stderr)
+    def test_without_a_display_it_exits_101_with_the_toolkit_message_naming_the_display(self):
+        cases = [
+            (None, "Failed to initialize gtk backend!: cannot open display (none set)"),
+            (":65000", "Failed to initialize gtk backend!: cannot open display :65000"),
+        ]
+        for display, text in cases:
+            with self.subTest(display=display):
+                env = dict(os.environ)
+                env.pop("DISPLAY", None)
+                env.pop("WAYLAND_DISPLAY", None)
+                if display:
+                    env["DISPLAY"] = display
+                result = subprocess.run([BIN], env=env, capture_output=True, text=True, timeout=60)
+                self.assertEqual(result.returncode, 101)
+                self.assertIn(text, result.stderr)
 
     @unittest.skipUnless(ON_WAYLAND, "the package test matches StartupWMClass to the installed program's class")
     def test_the_window_announces_the_desktop_entrys_name_as_its_application_id(self):

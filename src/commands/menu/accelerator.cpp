@@ -1,10 +1,13 @@
 #include "commands/menu/accelerator.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include <fmt/format.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace veltrane {
 namespace {
@@ -110,6 +113,60 @@ constexpr NamedKey named_keys[] = {
     {"XF86PowerOff", "Power", {"Power"}},
     {"XF86Sleep", "Sleep", {"Sleep"}},
     {"XF86WakeUp", "Wake Up", {"WakeUp"}},
+    {"XF86AudioMedia", "Media", {"MediaSelect", "LaunchMediaPlayer"}},
+    {"XF86AudioPlay", "Play", {"MediaPlay"}},
+    {"XF86AudioPause", "Pause Media", {"MediaPause"}},
+    {"XF86AudioRecord", "Record", {"MediaRecord"}},
+    {"XF86AudioRewind", "Rewind", {"MediaRewind"}},
+    {"XF86AudioForward", "Fast Forward", {"MediaFastForward"}},
+    {"XF86Suspend", "Suspend", {"Suspend"}},
+
+    // The keys of other writing systems, by the symbol they carry (the one of the US layout
+    // where it has one).
+    {"less", "<", {"IntlBackslash"}},
+    {"backslash", "\\", {"IntlRo"}},
+    {"yen", "¥", {"IntlYen"}},
+    {"Henkan_Mode", "Convert", {"Convert"}},
+    {"Muhenkan", "Non-convert", {"NonConvert"}},
+    {"Hiragana_Katakana", "Kana", {"KanaMode"}},
+    {"Hangul", "Hangul", {"Lang1"}},
+    {"Hangul_Hanja", "Hanja", {"Lang2"}},
+    {"Katakana", "Katakana", {"Lang3", "Katakana"}},
+    {"Hiragana", "Hiragana", {"Lang4", "Hiragana"}},
+    {"Zenkaku_Hankaku", "Zenkaku/Hankaku", {"Lang5"}},
+
+    {"BackSpace", "Num Backspace", {"NumpadBackspace"}},
+    {"Clear", "Clear", {"NumpadClear", "NumpadClearEntry"}},
+    {"numbersign", "Num #", {"NumpadHash"}},
+    {"KP_Multiply", "Num *", {"NumpadStar"}},
+    {"parenleft", "Num (", {"NumpadParenLeft"}},
+    {"parenright", "Num )", {"NumpadParenRight"}},
+
+    // The editing keys of older keyboards.
+    {"Redo", "Again", {"Again"}},
+    {"XF86Copy", "Copy", {"Copy"}},
+    {"XF86Cut", "Cut", {"Cut"}},
+    {"XF86Paste", "Paste", {"Paste"}},
+    {"Find", "Find", {"Find"}},
+    {"XF86Open", "Open", {"Open"}},
+    {"Select", "Select", {"Select"}},
+    {"Undo", "Undo", {"Undo"}},
+    {"Cancel", "Abort", {"Abort"}},
+    // Keys without a toolkit name, by their key symbol number.
+    {"0x1005ff70", "Props", {"Props"}},
+    {"0x100811d0", "Fn", {"Fn"}},
+    {"0x100811d1", "Fn Lock", {"FnLock"}},
+
+    // The modifier keys themselves.
+    {"Shift_L", "Left Shift", {"ShiftLeft"}},
+    {"Shift_R", "Right Shift", {"ShiftRight"}},
+    {"Control_L", "Left Ctrl", {"ControlLeft"}},
+    {"Control_R", "Right Ctrl", {"ControlRight"}},
+    {"Alt_L", "Left Alt", {"AltLeft"}},
+    {"Alt_R", "Right Alt", {"AltRight"}},
+    {"Super_L", "Left Super", {"MetaLeft", "OSLeft", "Super"}},
+    {"Super_R", "Right Super", {"MetaRight", "OSRight"}},
+    {"Hyper_L", "Hyper", {"Hyper"}},
 };
 
 constexpr char to_upper(char c) {
@@ -132,12 +189,27 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// White space in the Unicode sense (no-break and ideographic spaces too) around a part.
 std::string_view trim(std::string_view text) {
-  constexpr std::string_view space = " \t\n\v\f\r";
-  auto first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  auto last = text.find_last_not_of(space);
-  return text.substr(first, last - first + 1);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  auto length = static_cast<std::int32_t>(text.size());
+  std::int32_t start = 0;
+  while (start < length) {
+    std::int32_t next = start;
+    UChar32 c;
+    U8_NEXT(bytes, next, length, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    start = next;
+  }
+  std::int32_t end = length;
+  while (end > start) {
+    std::int32_t previous = end;
+    UChar32 c;
+    U8_PREV(bytes, start, previous, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    end = previous;
+  }
+  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
 std::optional<Modifier> recognize_modifier(std::string_view word) {

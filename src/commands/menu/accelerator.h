@@ -29,7 +29,8 @@ class Modifiers {
 };
 
 // The main key of an accelerator: the GDK keyval name (for gdk_keyval_from_name, e.g. "k", "F5",
-// "Up", "KP_Add", "bracketleft") and the text a menu shows for it ("K", "F5", "Up", "Num +").
+// "Up", "KP_Add", "bracketleft"; "0x" and hex digits for a key symbol the toolkit has no name
+// for) and the text a menu shows for it ("K", "F5", "Up", "Num +").
 struct Key {
   std::string keyval_name;
   std::string label;

@@ -1,5 +1,7 @@
 #include "commands/menu/menu_bars.h"
 
+#include "commands/menu/menu_widgets.h"
+
 #include "shell/application.h"
 #include "shell/main_thread.h"
 #include "shell/window.h"
@@ -9,6 +11,7 @@ namespace veltrane {
 MenuBars::~MenuBars() {
   for (auto& [window, slot] : m_slots) {
     g_signal_handler_disconnect(window, slot.destroy_handler);
+    g_signal_handler_disconnect(window, slot.key_handler);
     clear(slot);
   }
 }
@@ -19,6 +22,8 @@ MenuBars::Slot& MenuBars::slot(Window& window) {
   if (inserted) {
     it->second.window = native;
     it->second.destroy_handler = g_signal_connect(native, "destroy", G_CALLBACK(on_window_destroyed), this);
+    // Ahead of the window's own handling, which keeps the keys the toolkit reserves for itself.
+    it->second.key_handler = g_signal_connect(native, "key-press-event", G_CALLBACK(on_key_press), this);
   }
   return it->second;
 }
@@ -30,6 +35,13 @@ void MenuBars::on_window_destroyed(GtkWidget* window, gpointer self) {
   // The bar goes with the window; only the holds on the menus are left to drop.
   auto held = std::move(it->second);
   slots.erase(it);
+}
+
+gboolean MenuBars::on_key_press(GtkWidget* window, GdkEventKey* event, gpointer self) {
+  auto& slots = static_cast<MenuBars*>(self)->m_slots;
+  auto it = slots.find(GTK_WINDOW(window));
+  if (it == slots.end() || !it->second.bar) return FALSE;
+  return activate_reserved_accelerator(it->second.bar, *event);
 }
 
 void MenuBars::clear(Slot& slot) {

@@ -41,12 +41,14 @@ class MenuBars {
     GObjectPtr<GtkAccelGroup> accel_group;
     GtkWindow* window = nullptr;
     gulong destroy_handler = 0;
+    gulong key_handler = 0;
   };
 
   Slot& slot(Window& window);
   void show(Slot& slot, Window& window, std::shared_ptr<Menu> menu);
   void clear(Slot& slot);
   static void on_window_destroyed(GtkWidget* window, gpointer self);
+  static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer self);
 
   std::shared_ptr<Menu> m_app_menu;
   std::map<GtkWindow*, Slot> m_slots;

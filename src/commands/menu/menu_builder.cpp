@@ -35,7 +35,7 @@ Result<std::shared_ptr<MenuEntry>> build_predefined(const PredefinedValue& value
     about.record = *value.about;
     if (about.record.icon) {
       VELTRANE_TRY(image, resolve_image(*about.record.icon, context.store));
-      VELTRANE_TRY(logo, pixbuf_from_image(image));
+      VELTRANE_TRY(logo, logo_from_image(image));
       about.logo = std::move(logo);
     }
   }

@@ -26,6 +26,8 @@ struct MenuPlugin::State {
   ChannelContext channel_context;
   std::shared_ptr<MenuChannelTable> channels = std::make_shared<MenuChannelTable>();
   MenuBars bars;
+  // The context menu shown last; a new one closes it first.
+  GObjectPtr<GtkMenu> popup;
 };
 
 namespace {
@@ -377,14 +379,33 @@ void on_popup_closed(GtkMenuShell* menu, gpointer) {
       g_object_ref(menu), g_object_unref);
 }
 
-void show_popup(MenuContainer& container, GtkWindow* window, const std::optional<PositionValue>& at) {
-  if (!gtk_widget_get_window(GTK_WIDGET(window))) return;
+// The toolkit wants the event that asked for a menu, and warns without one. A call from the page
+// comes with none: a press of no button by the seat's pointer stands in for it.
+GdkEvent* stand_in_trigger(GdkWindow* surface) {
+  GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+  event->button.window = GDK_WINDOW(g_object_ref(surface));
+  event->button.time = gtk_get_current_event_time();
+  event->button.button = 0;
+  gdk_event_set_device(event,
+                       gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(surface))));
+  return event;
+}
+
+void show_popup(State& state, MenuContainer& container, GtkWindow* window,
+                const std::optional<PositionValue>& at) {
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!surface) return;
+  if (state.popup && gtk_widget_get_visible(GTK_WIDGET(state.popup.get())))
+    gtk_menu_popdown(state.popup.get());
   GObjectPtr<GtkMenu> menu = container.make_popup_menu();
   gtk_menu_attach_to_widget(menu.get(), GTK_WIDGET(window), nullptr);
   g_signal_connect(menu.get(), "deactivate", G_CALLBACK(on_popup_closed), nullptr);
   GdkRectangle rect = popup_point(window, at);
-  gtk_menu_popup_at_rect(menu.get(), gtk_widget_get_window(GTK_WIDGET(window)), &rect, GDK_GRAVITY_NORTH_WEST,
-                         GDK_GRAVITY_NORTH_WEST, nullptr);
+  GdkEvent* current = gtk_get_current_event();
+  GdkEvent* trigger = current ? current : stand_in_trigger(surface);
+  gtk_menu_popup_at_rect(menu.get(), surface, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+  gdk_event_free(trigger);
+  state.popup = std::move(menu);
 }
 
 void task_popup(TaskContext task, Arguments args) {
@@ -397,11 +418,11 @@ void task_popup(TaskContext task, Arguments args) {
     if (error) return task.resolver->reject(*error);
   if (!accepts(kContainers, *kind)) return task.resolver->reject(unexpected_menu_kind());
   on_main_thread(std::move(task),
-                 [rid = *rid, kind = *kind, label = *label, at = *at](State&, Application& app,
+                 [rid = *rid, kind = *kind, label = *label, at = *at](State& state, Application& app,
                                                                       Webview& webview) -> Result<Json> {
                    VELTRANE_TRY(container, find_menu_entry_as<MenuContainer>(webview.resources(), rid, kind));
                    if (auto window = chosen_window(app, webview, label))
-                     show_popup(*container, static_cast<GtkWindow*>(window->native_handle()), at);
+                     show_popup(state, *container, static_cast<GtkWindow*>(window->native_handle()), at);
                    return Json(nullptr);
                  });
 }

@@ -1,5 +1,7 @@
 #include "commands/menu/menu_widgets.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "commands/menu/menu_errors.h"
@@ -19,6 +21,72 @@ struct InstalledAccelerator {
   GObjectPtr<GtkAccelGroup> group;
   GdkAccelerator accelerator;
 };
+
+// A key symbol the toolkit has no name for is written as its number, "0x" and hex digits.
+guint keyval_of(const std::string& name) {
+  if (name.starts_with("0x")) return static_cast<guint>(std::stoul(name.substr(2), nullptr, 16));
+  return gdk_keyval_from_name(name.c_str());
+}
+
+// With Shift held, a key whose second level is another symbol (digits, punctuation, Tab) arrives
+// as that symbol, and the toolkit counts Shift as used up by it: the binding must name the symbol
+// the keyboard produces. Letters stay as they are; the toolkit matches them in either case.
+GdkAccelerator as_pressed(GdkAccelerator keys) {
+  if (!(keys.mods & GDK_SHIFT_MASK)) return keys;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+  GdkKeymapKey* entries = nullptr;
+  gint count = 0;
+  if (!keymap || !gdk_keymap_get_entries_for_keyval(keymap, keys.keyval, &entries, &count)) return keys;
+  guint shifted = 0;
+  for (gint i = 0; i < count && !shifted; ++i) {
+    if (entries[i].level != 0) continue;
+    GdkModifierType consumed = GdkModifierType(0);
+    guint produced = 0;
+    if (gdk_keymap_translate_keyboard_state(keymap, entries[i].keycode, GDK_SHIFT_MASK, entries[i].group,
+                                            &produced, nullptr, nullptr, &consumed) &&
+        (consumed & GDK_SHIFT_MASK))
+      shifted = produced;
+  }
+  g_free(entries);
+  if (!shifted || gdk_keyval_to_lower(shifted) == gdk_keyval_to_lower(keys.keyval)) return keys;
+  return GdkAccelerator{shifted, keys.mods};
+}
+
+Result<GObjectPtr<GdkPixbuf>> pixbuf_of(const ImageData& image) {
+  VELTRANE_TRY(layout, icon_pixel_layout(image));
+  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+  GObjectPtr<GdkPixbuf> pixbuf(
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, layout.width, layout.height, layout.stride));
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+// Keeps the aspect: the longer side becomes `longest_side`.
+GObjectPtr<GdkPixbuf> scaled(GdkPixbuf* pixbuf, int longest_side) {
+  int width = gdk_pixbuf_get_width(pixbuf);
+  int height = gdk_pixbuf_get_height(pixbuf);
+  double scale = static_cast<double>(longest_side) / std::max(width, height);
+  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_scale_simple(pixbuf, std::max(1, static_cast<int>(width * scale)),
+                                                       std::max(1, static_cast<int>(height * scale)),
+                                                       GDK_INTERP_BILINEAR));
+}
+
+// The entry of `shell` or of its submenus that is bound to the key.
+GtkWidget* entry_bound_to(GtkWidget* shell, guint keyval, GdkModifierType mods) {
+  GtkWidget* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+  for (GList* it = children; it && !found; it = it->next) {
+    auto* widget = GTK_WIDGET(it->data);
+    if (!GTK_IS_MENU_ITEM(widget)) continue;
+    auto* installed = static_cast<InstalledAccelerator*>(g_object_get_data(G_OBJECT(widget), kAccelKey));
+    if (installed && installed->accelerator.keyval == keyval && installed->accelerator.mods == mods)
+      found = widget;
+    else if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget)))
+      found = entry_bound_to(submenu, keyval, mods);
+  }
+  g_list_free(children);
+  return found;
+}
 
 }  // namespace
 
@@ -67,7 +135,7 @@ GdkAccelerator to_gdk(const Accelerator& accelerator) {
   if (accelerator.mods.has(Modifier::Control)) mods |= GDK_CONTROL_MASK;
   if (accelerator.mods.has(Modifier::Alt)) mods |= GDK_MOD1_MASK;
   if (accelerator.mods.has(Modifier::Super)) mods |= GDK_SUPER_MASK;
-  return GdkAccelerator{gdk_keyval_from_name(accelerator.key.keyval_name.c_str()), GdkModifierType(mods)};
+  return GdkAccelerator{keyval_of(accelerator.key.keyval_name), GdkModifierType(mods)};
 }
 
 void set_entry_accelerator(GtkWidget* widget, const std::optional<Accelerator>& accelerator,
@@ -82,25 +150,38 @@ void set_entry_accelerator(GtkWidget* widget, const std::optional<Accelerator>& 
     return;
   }
   GdkAccelerator keys = to_gdk(*accelerator);
+  // The label names the keys as written; the binding is what pressing them produces.
   if (label) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), keys.keyval, keys.mods);
   if (!group || keys.keyval == GDK_KEY_VoidSymbol) return;
-  gtk_widget_add_accelerator(widget, "activate", group, keys.keyval, keys.mods, GTK_ACCEL_VISIBLE);
-  g_object_set_data_full(G_OBJECT(widget), kAccelKey, new InstalledAccelerator{retain(group), keys},
+  GdkAccelerator binding = as_pressed(keys);
+  gtk_widget_add_accelerator(widget, "activate", group, binding.keyval, binding.mods, GTK_ACCEL_VISIBLE);
+  g_object_set_data_full(G_OBJECT(widget), kAccelKey, new InstalledAccelerator{retain(group), binding},
                          [](gpointer data) { delete static_cast<InstalledAccelerator*>(data); });
 }
 
+bool activate_reserved_accelerator(GtkWidget* bar, const GdkEventKey& event) {
+  auto mods = GdkModifierType(event.state & gtk_accelerator_get_default_mod_mask());
+  if (gtk_accelerator_valid(event.keyval, mods)) return false;
+  GtkWidget* entry = entry_bound_to(bar, event.keyval, mods);
+  if (!entry || !gtk_widget_is_sensitive(entry)) return false;
+  gtk_widget_activate(entry);
+  return true;
+}
+
 Result<GObjectPtr<GdkPixbuf>> pixbuf_from_image(const ImageData& image) {
-  VELTRANE_TRY(layout, icon_pixel_layout(image));
-  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-  GObjectPtr<GdkPixbuf> pixbuf(
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, layout.width, layout.height, layout.stride));
-  g_bytes_unref(bytes);
+  VELTRANE_TRY(pixbuf, pixbuf_of(image));
   if (image.width == kMenuIconSize && image.height == kMenuIconSize) return pixbuf;
-  // Keep the aspect: the longer side becomes the menu's icon size.
-  double scale = static_cast<double>(kMenuIconSize) / std::max(image.width, image.height);
-  int width = std::max(1, static_cast<int>(image.width * scale));
-  int height = std::max(1, static_cast<int>(image.height * scale));
-  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_scale_simple(pixbuf.get(), width, height, GDK_INTERP_BILINEAR));
+  return scaled(pixbuf.get(), kMenuIconSize);
+}
+
+Result<GObjectPtr<GdkPixbuf>> logo_from_image(const ImageData& image) {
+  VELTRANE_TRY(pixbuf, pixbuf_of(image));
+  // The size the about dialog gives a logo it shows by icon name.
+  int logo_size = 0;
+  gtk_icon_size_lookup(GTK_ICON_SIZE_DIALOG, &logo_size, nullptr);
+  if (logo_size <= 0 || std::max(image.width, image.height) <= static_cast<std::uint32_t>(logo_size))
+    return pixbuf;
+  return scaled(pixbuf.get(), logo_size);
 }
 
 Result<GObjectPtr<GdkPixbuf>> resolve_menu_icon(const MenuIconValue& icon, const ResourceStore& store) {

@@ -38,10 +38,18 @@ struct GdkAccelerator {
 };
 GdkAccelerator to_gdk(const Accelerator& accelerator);
 
+// The toolkit's accelerator groups never match some keys (Tab, Caps Lock, Num Lock, Scroll
+// Lock); entries of `bar` bound to them are matched here against a key press. True when an
+// entry was activated.
+bool activate_reserved_accelerator(GtkWidget* bar, const GdkEventKey& event);
+
 // The picture of an icon value: nullptr for the other desktops' icon names, which show nothing
 // here. Images must hold width x height RGBA pixels; they are scaled to menu size.
 Result<GObjectPtr<GdkPixbuf>> resolve_menu_icon(const MenuIconValue& icon, const ResourceStore& store);
 Result<GObjectPtr<GdkPixbuf>> pixbuf_from_image(const ImageData& image);
+// The about dialog's logo: the image at its own size, scaled down only when it is larger than
+// the dialog's logo size.
+Result<GObjectPtr<GdkPixbuf>> logo_from_image(const ImageData& image);
 
 // Parses page accelerator text; errors carry the "menu error: " prefix.
 Result<std::optional<Accelerator>> parse_menu_accelerator(const std::optional<std::string>& text);

@@ -121,14 +121,14 @@ TEST_F(MouseButtons, BackAndForwardButtonsMoveThroughTheHistory) {
   }
 }
 
-TEST_F(MouseButtons, EventsCarryPositionModifiersHeldButtonsAndClickCount) {
+TEST_F(MouseButtons, EventsCarryPositionModifiersAndHeldButtons) {
   start(recording_page("cancelling", true));
   webkit_web_view_set_zoom_level(view(), 2.0);
   auto [origin_x, origin_y] = window_origin();
 
   // Window coordinates are divided by the zoom level: (240, 60) is (120, 30) in the page.
   send(GDK_BUTTON_PRESS, 8, 240, 60, GDK_BUTTON1_MASK | GDK_CONTROL_MASK | GDK_SHIFT_MASK);
-  send(GDK_2BUTTON_PRESS, 9, 240, 60, GDK_BUTTON3_MASK | GDK_SUPER_MASK | GDK_MOD1_MASK);
+  send(GDK_BUTTON_PRESS, 9, 240, 60, GDK_BUTTON3_MASK | GDK_SUPER_MASK | GDK_MOD1_MASK);
   send(GDK_BUTTON_RELEASE, 9, 240, 60, GDK_BUTTON2_MASK);
   send(GDK_BUTTON_RELEASE, 8, 40, 20);
   auto events = seen(4);
@@ -146,7 +146,7 @@ TEST_F(MouseButtons, EventsCarryPositionModifiersHeldButtonsAndClickCount) {
   };
   const Expected expected[] = {
       {"mousedown", 3, 1 | 8, 1, 120, 30, Json::array({true, false, true, false}), "right"},
-      {"mousedown", 4, 2 | 8 | 16, 2, 120, 30, Json::array({false, true, false, true}), "right"},
+      {"mousedown", 4, 2 | 8 | 16, 1, 120, 30, Json::array({false, true, false, true}), "right"},
       {"mouseup", 4, 4 | 8, 1, 120, 30, Json::array({false, false, false, false}), "right"},
       {"mouseup", 3, 0, 1, 20, 10, Json::array({false, false, false, false}), "left"},
   };
@@ -177,6 +177,45 @@ TEST_F(MouseButtons, APageThatCancelsTheMouseupStays) {
   pump_for(std::chrono::milliseconds(300));
   EXPECT_EQ(std::string(webkit_web_view_get_uri(view())), server().url("/cancelling"));
   EXPECT_TRUE(webkit_web_view_can_go_back(view()));
+}
+
+// Real presses through the X server: quick presses of one button make the toolkit add double-
+// and triple-press events of its own, which are no presses of their own.
+TEST_F(MouseButtons, QuickPressesAreOneMousedownEachCountingTheirClicks) {
+  start(recording_page("clicks", true));
+  GtkWidget* widget = GTK_WIDGET(view());
+  ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(widget); }));
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+  GtkAllocation area;
+  gtk_widget_get_allocation(widget, &area);
+  ASSERT_TRUE(run_program(
+      {"xdotool", "mousemove", "--sync", std::to_string(x + area.x + 150), std::to_string(y + area.y + 40)}));
+  for (const char* button : {"8", "9"}) {
+    SCOPED_TRACE(button);
+    ASSERT_TRUE(run_js("sessionStorage.removeItem('seen'); return true;").ok);
+    ASSERT_TRUE(run_program({"xdotool", "click", "--repeat", "3", "--delay", "40", button}));
+    auto events = seen(6);
+    // A few more page scripts' time for any press that should not be there.
+    pump_for(std::chrono::milliseconds(300));
+    events = seen(6);
+    ASSERT_EQ(events.size(), 6u) << events;
+    int previous = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i]["type"], i % 2 == 0 ? "mousedown" : "mouseup") << i;
+      EXPECT_EQ(events[i]["button"], std::string(button) == "8" ? 3 : 4) << i;
+      EXPECT_EQ(events[i]["target"], "right") << i;
+      if (i % 2 == 1) {
+        EXPECT_EQ(events[i]["detail"], events[i - 1]["detail"]) << i;
+        continue;
+      }
+      // Counted on from the press before, or from 1 when the machine was too slow for a double press.
+      int detail = events[i]["detail"].get<int>();
+      EXPECT_TRUE(detail == 1 || detail == previous + 1) << i << ": " << detail;
+      previous = detail;
+    }
+  }
 }
 
 }  // namespace

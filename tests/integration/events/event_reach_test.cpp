@@ -207,6 +207,31 @@ TEST_F(EventReach, EventNamesAndTargetsAreChecked) {
   }
 }
 
+// Names written by the page in scripts whose words carry combining vowel signs and other
+// alphabetic marks go through; a mark that is not alphabetic is refused.
+TEST_F(EventReach, EventNamesInEveryScriptReachTheirListeners) {
+  start(event_page());
+  auto result = run_js(R"js(
+    const names = ['हिंदी', 'สวัสดี', 'Ⓐ', 'x\u0345', 'Ⅻ'];
+    for (const name of names) await listenAs(name, name, {kind: 'Any'});
+    const shell = window.__SHELL_INTERNALS__;
+    // As target labels too.
+    for (const name of names)
+      await shell.invoke('plugin:event|emit_to', {target: {kind: 'AnyLabel', label: name}, event: name});
+    for (const name of names) await shell.invoke('plugin:event|emit', {event: name, payload: {marker: 'm'}});
+    await settle('scripts');
+    let refused = null;
+    try { await shell.invoke('plugin:event|emit', {event: 'x\u0301'}); } catch (error) { refused = error; }
+    return {heard: names.map((name) => heardFor(name, 'm').length), refused};
+  )js");
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.value,
+            Json({{"heard", {1, 1, 1, 1, 1}},
+                  {"refused",
+                   "invalid args `event` for command `emit`: Event name must include only alphanumeric "
+                   "characters, `-`, `/`, `:` and `_`."}}));
+}
+
 using CloseRequest = EventPageTest;
 
 TEST_F(CloseRequest, AListenerNamingTheWindowKeepsItOpen) {

@@ -212,6 +212,51 @@ TEST_F(MenuNative, AboutEntryOpensTheApplicationsDialogAndCloses) {
   EXPECT_TRUE(wait_until([] { return open_about_dialog() == nullptr; }));
 }
 
+// The picture the dialog's image widget shows: width and height of its pixbuf.
+void find_logo(GtkWidget* widget, gpointer found) {
+  if (GTK_IS_IMAGE(widget) && gtk_image_get_storage_type(GTK_IMAGE(widget)) == GTK_IMAGE_PIXBUF) {
+    GdkPixbuf* pixbuf = gtk_image_get_pixbuf(GTK_IMAGE(widget));
+    *static_cast<Json*>(found) = Json::array({gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf)});
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), find_logo, found);
+  }
+}
+
+TEST_F(MenuNative, AboutDialogShowsItsIconAtTheIconsSizeUpToTheLogoSize) {
+  int logo_size = 0;
+  gtk_icon_size_lookup(GTK_ICON_SIZE_DIALOG, &logo_size, nullptr);
+  ASSERT_EQ(logo_size, 48);
+  struct Case {
+    int width;
+    int height;
+    Json shown;
+  };
+  const Case cases[] = {
+      {32, 32, {32, 32}}, {48, 20, {48, 20}}, {10, 40, {10, 40}}, {200, 100, {48, 24}}, {64, 128, {24, 48}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::string icon = "{rgba: new Array(" + std::to_string(c.width * c.height * 4) +
+                             ").fill(200), width: " + std::to_string(c.width) +
+                             ", height: " + std::to_string(c.height) + "}";
+    auto holder = menu_ok("new",
+                          "{kind: 'Menu', options: {items: [{text: 'Help', items: [{item: {About: {name: "
+                          "'Logo', icon: " +
+                              icon + "}}}]}]}, handler: channel('m')}");
+    menu_ok("set_as_window_menu", "{rid: " + holder[0].dump() + "}");
+    GtkWidget* entry = find_entry(menu_bar_of(app(), "main"), "About Logo");
+    ASSERT_NE(entry, nullptr);
+    gtk_menu_item_activate(GTK_MENU_ITEM(entry));
+    GtkAboutDialog* dialog = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (dialog = open_about_dialog()) != nullptr; }));
+    Json shown;
+    find_logo(GTK_WIDGET(dialog), &shown);
+    EXPECT_EQ(shown, c.shown);
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+    ASSERT_TRUE(wait_until([] { return open_about_dialog() == nullptr; }));
+  }
+}
+
 TEST_F(MenuNative, EditEntriesActOnTheFocusedWebview) {
   VELTRANE_X11_ONLY("the clipboard needs a seat, which weston's headless compositor lacks");
   auto defaults = menu_ok("create_default");
@@ -243,6 +288,46 @@ TEST_F(MenuNative, PopupShowsAContextMenuOfTheContainer) {
       if (GTK_IS_MENU(shell) && gtk_widget_get_visible(GTK_WIDGET(shell))) return true;
     return false;
   }));
+}
+
+// Every warning the toolkit logs while a test runs, after the default writer had it.
+std::vector<std::string>& toolkit_warnings() {
+  static std::vector<std::string> warnings;
+  static bool installed = [] {
+    g_log_set_writer_func(
+        [](GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+          if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL))
+            for (gsize i = 0; i < count; ++i)
+              if (std::string_view(fields[i].key) == "MESSAGE")
+                warnings.emplace_back(static_cast<const char*>(fields[i].value));
+          return g_log_writer_default(level, fields, count, nullptr);
+        },
+        nullptr, nullptr);
+    return true;
+  }();
+  (void)installed;
+  return warnings;
+}
+
+TEST_F(MenuNative, PopupClosesTheOpenOneFirstAndWarnsOfNothing) {
+  toolkit_warnings().clear();
+  ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(gtk_window_of(app(), "main"))); }));
+  auto shown = [&](const Json& pair) {
+    auto model = app().webview("main")->resources().get_as<MenuContainer>(pair[0].get<ResourceId>());
+    for (GtkMenuShell* shell : model->shells())
+      if (GTK_IS_MENU(shell) && gtk_widget_get_visible(GTK_WIDGET(shell))) return true;
+    return false;
+  };
+  auto first = menu_ok("new", "{kind: 'Menu', options: {items: [{text: 'First'}]}, handler: channel('a')}");
+  auto second = menu_ok("new", "{kind: 'Menu', options: {items: [{text: 'Second'}]}, handler: channel('b')}");
+  menu_ok("popup", "{rid: " + first[0].dump() + ", kind: 'Menu', at: {Logical: {x: 20, y: 30}}}");
+  ASSERT_TRUE(wait_until([&] { return shown(first); }));
+  menu_ok("popup", "{rid: " + second[0].dump() + ", kind: 'Menu', at: {Physical: {x: 200, y: 100}}}");
+  ASSERT_TRUE(wait_until([&] { return shown(second) && !shown(first); }));
+  // Once more from the start: the first comes back and the second goes.
+  menu_ok("popup", "{rid: " + first[0].dump() + ", kind: 'Menu'}");
+  ASSERT_TRUE(wait_until([&] { return shown(first) && !shown(second); }));
+  EXPECT_EQ(toolkit_warnings(), std::vector<std::string>{});
 }
 
 }  // namespace

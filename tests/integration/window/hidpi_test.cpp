@@ -42,7 +42,20 @@ TEST_F(HiDpi, GeometryIsDoubled) {
   EXPECT_EQ(monitor["size"], extent(3840, 2160));
   EXPECT_EQ(monitor["position"], point(0, 0));
   EXPECT_EQ(monitor["scaleFactor"], 2.0);
-  EXPECT_EQ(call("plugin:window|monitor_from_point", {{"x", 1900}, {"y", 1000}}), monitor);
+  // The point is in device pixels, like the record's size and position.
+  struct Case {
+    double x;
+    double y;
+    bool inside;
+  };
+  const Case cases[] = {
+      {1900, 1000, true}, {3000, 2000, true}, {3839.5, 2159, true}, {0, 0, true},
+      {3840, 100, false}, {100, 2160, false}, {-1, 100, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(call("plugin:window|monitor_from_point", {{"x", c.x}, {"y", c.y}}),
+              c.inside ? monitor : Json(nullptr))
+        << c.x << "," << c.y;
 }
 
 }  // namespace

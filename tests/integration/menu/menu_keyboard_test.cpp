@@ -1,0 +1,103 @@
+// Accelerators pressed on the keyboard: key events from the X server (xdotool's test events), on
+// the server's US layout, matched by the toolkit against the window's menu bar.
+#include "menu_page.h"
+
+namespace veltrane::testing {
+namespace {
+
+class MenuKeyboard : public MenuTest {
+ protected:
+  GtkWindow* window() { return static_cast<GtkWindow*>(app().window("main")->native_handle()); }
+
+  // Makes sure the window has the keyboard focus, then presses `keys` (xdotool's key syntax).
+  void press(const std::string& keys) {
+    if (!wait_until([&] { return gtk_window_is_active(window()); }, std::chrono::milliseconds(3000))) {
+      run_program({"xdotool", "search", "--name", std::string("^") + gtk_window_get_title(window()) + "$",
+                   "windowactivate", "--sync"});
+      wait_until([&] { return gtk_window_is_active(window()); });
+    }
+    // Sent to the focused window through the server: aimed at a window, xdotool would send
+    // synthetic events, which the toolkit does not match against accelerators.
+    run_program({"xdotool", "key", keys});
+  }
+};
+
+TEST_F(MenuKeyboard, EveryAcceleratorFiresWhenItsKeysArePressed) {
+  struct Case {
+    const char* accelerator;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"Shift+Space", "shift+space"},
+      {"Ctrl+Shift+K", "ctrl+shift+k"},
+      {"Ctrl+K", "ctrl+k"},
+      {"Ctrl+1", "ctrl+1"},
+      {"Ctrl+Shift+1", "ctrl+shift+1"},
+      {"Shift+Digit2", "shift+2"},
+      {"Alt+Shift+9", "alt+shift+9"},
+      {"Ctrl+Shift+Equal", "ctrl+shift+equal"},
+      {"Ctrl+Shift+Slash", "ctrl+shift+slash"},
+      {"Ctrl+Shift+BracketLeft", "ctrl+shift+bracketleft"},
+      {"Ctrl+Shift+]", "ctrl+shift+bracketright"},
+      {"Ctrl+Shift+Backslash", "ctrl+shift+backslash"},
+      {"Ctrl+Shift+Quote", "ctrl+shift+apostrophe"},
+      {"Ctrl+Shift+Semicolon", "ctrl+shift+semicolon"},
+      {"Ctrl+Shift+Comma", "ctrl+shift+comma"},
+      {"Ctrl+Shift+Period", "ctrl+shift+period"},
+      {"Ctrl+Shift+Minus", "ctrl+shift+minus"},
+      {"Ctrl+Shift+Backquote", "ctrl+shift+grave"},
+      {"Ctrl+Plus", "ctrl+shift+equal"},
+      {"Ctrl+Shift+Tab", "ctrl+shift+Tab"},
+      {"Ctrl+Tab", "ctrl+Tab"},
+      {"Ctrl+CapsLock", "ctrl+Caps_Lock"},
+      {"Ctrl+ScrollLock", "ctrl+Scroll_Lock"},
+      {"Shift+F5", "shift+F5"},
+      {"Ctrl+Shift+ArrowUp", "ctrl+shift+Up"},
+      {"Ctrl+Shift+Enter", "ctrl+shift+Return"},
+      {"Ctrl+NumpadAdd", "ctrl+KP_Add"},
+      {"Ctrl+Shift+Delete", "ctrl+shift+Delete"},
+      {"Ctrl+Num5", "ctrl+KP_5"},
+      {"Alt+F35", "alt+F35"},
+      // Keys this keyboard lacks: xdotool lends them a spare key code for the press.
+      {"Ctrl+IntlBackslash", "ctrl+less"},
+      {"Ctrl+IntlYen", "ctrl+yen"},
+      {"Shift+Copy", "shift+XF86Copy"},
+      {"Undo", "Undo"},
+      {"Ctrl+Lang1", "ctrl+Hangul"},
+      {"Ctrl+Convert", "ctrl+Henkan_Mode"},
+      {"Ctrl+Props", "ctrl+0x1005ff70"},
+      {"Fn", "0x100811d0"},
+      {"Ctrl+ShiftLeft", "ctrl+Shift_L"},
+      // Last: it turns Num Lock on.
+      {"Ctrl+NumLock", "ctrl+Num_Lock"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.accelerator);
+    auto menus =
+        menu_ok("new",
+                "{kind: 'Menu', options: {items: [{text: 'Keys', items: [{text: 'Entry', id: 'entry', "
+                "accelerator: " +
+                    Json(c.accelerator).dump() +
+                    ", handler: channel('entry')}]}]}, handler: "
+                    "channel('m')}");
+    menu_ok("set_as_window_menu", "{rid: " + menus[0].dump() + "}");
+    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(menu_bar_of(app(), "main")); }));
+    // Pressed again only when the focus came too late on a loaded machine.
+    Json seen;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      press(c.keys);
+      if (wait_until(
+              [&] {
+                seen = events("entry");
+                return !seen.empty();
+              },
+              std::chrono::milliseconds(4000)))
+        break;
+    }
+    ASSERT_FALSE(seen.empty()) << "pressing " << c.keys << " did not activate the entry";
+    for (const auto& heard : seen) EXPECT_EQ(heard["message"], "entry");
+  }
+}
+
+}  // namespace
+}  // namespace veltrane::testing
