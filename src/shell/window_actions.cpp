@@ -36,9 +36,6 @@ void apply_window_action(GtkWindow* window, WindowAction action) {
       else
         gtk_window_fullscreen(window);
       break;
-    case WindowAction::Hide:
-      gtk_widget_hide(GTK_WIDGET(window));
-      break;
     case WindowAction::Close:
       gtk_window_close(window);
       break;

@@ -4,7 +4,7 @@ typedef struct _GtkWindow GtkWindow;
 
 namespace veltrane {
 
-enum class WindowAction { Minimize, ToggleMaximize, ToggleFullscreen, Hide, Close };
+enum class WindowAction { Minimize, ToggleMaximize, ToggleFullscreen, Close };
 
 // What the shell's own window entries do to `window`. Close asks as the window manager's close
 // button does, so a page that holds the window's close keeps it open. Main thread only.

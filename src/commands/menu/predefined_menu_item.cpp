@@ -37,7 +37,8 @@ constexpr PredefinedEntry predefined_entries[] = {
     {PredefinedItem::ZoomOut, "Zoom Out"},        // page zoom stays with the page
     {PredefinedItem::ActualSize, "Actual Size"},  // page zoom stays with the page
     {PredefinedItem::Fullscreen, "Toggle Full Screen", std::nullopt, WindowAction::ToggleFullscreen},
-    {PredefinedItem::Hide, "Hide", std::nullopt, WindowAction::Hide},
+    // Minimised, not unmapped: with no tray and no command to show it, a hidden window never came back.
+    {PredefinedItem::Hide, "Hide", std::nullopt, WindowAction::Minimize},
     {PredefinedItem::HideOthers, "Hide Others"},  // other applications are not the shell's to hide
     {PredefinedItem::ShowAll, "Show All"},        // other applications are not the shell's to show
     {PredefinedItem::CloseWindow, "Close Window", std::nullopt, WindowAction::Close},

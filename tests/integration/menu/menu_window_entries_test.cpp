@@ -115,9 +115,12 @@ TEST_F(MenuWindowEntries, WindowEntriesChangeTheWindow) {
       {"Minimize",
        [](GtkWindow*, GdkWindowState state) -> bool { return state & GDK_WINDOW_STATE_ICONIFIED; },
        [](GtkWindow* window) { gtk_window_present(window); }},
+      // The window stays on the taskbar, so the user can bring it back.
       {"Hide",
-       [](GtkWindow* window, GdkWindowState) -> bool { return !gtk_widget_get_visible(GTK_WIDGET(window)); },
-       [](GtkWindow* window) { gtk_widget_show(GTK_WIDGET(window)); }},
+       [](GtkWindow* window, GdkWindowState state) -> bool {
+         return (state & GDK_WINDOW_STATE_ICONIFIED) && gtk_widget_get_visible(GTK_WIDGET(window));
+       },
+       [](GtkWindow* window) { gtk_window_present(window); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);
