@@ -14,7 +14,6 @@
 #include "commands/menu/position_value.h"
 #include "commands/menu/predefined_menu_item.h"
 #include "shell/application.h"
-#include "shell/main_thread.h"
 #include "shell/webview.h"
 #include "shell/window.h"
 
