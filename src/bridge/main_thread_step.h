@@ -11,9 +11,11 @@
 namespace veltrane {
 
 // Any thread. Runs `work` against `target` on the main thread and answers with its result: at
-// once when called there, else posted. A target gone by then answers `target_gone()`. Nothing waits for the main thread; the answer leaves from there.
+// once when called there, else posted. A target gone by then answers `target_gone()`. Nothing
+// waits for the main thread; the answer leaves from there.
 template <typename Target>
-void run_on_main_thread(std::weak_ptr<Target> target, Resolver resolver, std::function<Result<Reply>(Target&)> work) {
+void run_on_main_thread(std::weak_ptr<Target> target, Resolver resolver,
+                        std::function<Result<Reply>(Target&)> work) {
   auto step = [weak = std::move(target), work = std::move(work)](Resolver& answering) {
     auto locked = weak.lock();
     if (!locked || !locked->alive()) return answering.reject(target_gone());
