@@ -1,8 +1,5 @@
 #include "bridge/app_plugin.h"
 
-#include <array>
-#include <utility>
-
 #include "bridge/bundle_type.h"
 #include "bridge/invocation.h"
 
@@ -13,22 +10,30 @@ namespace {
 // The version of the shell itself, as opposed to the application's package version.
 constexpr std::string_view kShellVersion = "2.13.0";
 
-using Fact = Json (*)(const ApplicationContext&);
+Result<Json> version(const Invocation& call) {
+  return Json(call.app().context().package_info.version.str());
+}
 
-// The app family's own commands. The other names that the catalogue lists for it are never
-// granted, and "register_listener"/"remove_listener" are unknown here on purpose.
-constexpr std::array<std::pair<std::string_view, Fact>, 6> kFacts{{
-    {"version", [](const ApplicationContext& context) { return Json(context.package_info.version.str()); }},
-    {"name", [](const ApplicationContext& context) { return Json(context.package_info.name); }},
-    {"shell_version", [](const ApplicationContext&) { return Json(kShellVersion); }},
-    {"identifier", [](const ApplicationContext& context) { return Json(context.settings.identifier); }},
-    {"bundle_type",
-     [](const ApplicationContext&) {
-       auto kind = bundle_type();
-       return kind ? Json(*kind) : Json(nullptr);
-     }},
-    {"supports_multiple_windows", [](const ApplicationContext&) { return Json(true); }},
-}};
+Result<Json> app_name(const Invocation& call) {
+  return Json(call.app().context().package_info.name);
+}
+
+Result<Json> shell_version(const Invocation&) {
+  return Json(kShellVersion);
+}
+
+Result<Json> identifier(const Invocation& call) {
+  return Json(call.app().context().settings.identifier);
+}
+
+Result<Json> bundle(const Invocation&) {
+  auto kind = bundle_type();
+  return kind ? Json(*kind) : Json(nullptr);
+}
+
+Result<Json> supports_multiple_windows(const Invocation&) {
+  return Json(true);
+}
 
 }  // namespace
 
@@ -36,13 +41,18 @@ std::string_view AppPlugin::name() const {
   return "app";
 }
 
-bool AppPlugin::handle(Invocation& invocation) {
-  for (const auto& [command, fact] : kFacts) {
-    if (command != invocation.command()) continue;
-    invocation.resolver().resolve(fact(invocation.app().context()));
-    return true;
-  }
-  return false;
+// The other names that the catalogue lists for the family are never granted, and
+// "register_listener"/"remove_listener" are unknown here on purpose.
+const CommandTable& AppPlugin::commands() const {
+  static const CommandTable table{
+      {"version", AtOnce{version}},
+      {"name", AtOnce{app_name}},
+      {"shell_version", AtOnce{shell_version}},
+      {"identifier", AtOnce{identifier}},
+      {"bundle_type", AtOnce{bundle}},
+      {"supports_multiple_windows", AtOnce{supports_multiple_windows}},
+  };
+  return table;
 }
 
 }  // namespace veltrane

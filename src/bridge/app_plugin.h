@@ -8,7 +8,7 @@ namespace veltrane {
 class AppPlugin final : public Plugin {
  public:
   std::string_view name() const override;
-  bool handle(Invocation& invocation) override;
+  const CommandTable& commands() const override;
 };
 
 }  // namespace veltrane

@@ -43,6 +43,8 @@ class Bridge final : public ShellHooks {
   void on_window_destroyed(Window& window) override;
 
   const BridgeServices& services() const { return m_services; }
+  // The one road from a parsed call to a family; tests send their calls down it too.
+  Dispatcher& dispatcher() { return *m_dispatcher; }
 
  private:
   Application& m_app;

@@ -5,19 +5,15 @@
 
 namespace veltrane {
 
-std::string_view ChannelPlugin::name() const { return kChannelPluginName; }
-
-bool ChannelPlugin::handle(Invocation& invocation) {
-  if (invocation.command() != "fetch") return false;
-  auto payload = fetch_channel_data(*m_queue, invocation.webview()->label(), invocation.headers());
-  if (!payload) {
-    invocation.resolver().reject(payload.error());
-  } else if (auto* json = std::get_if<JsonText>(&*payload)) {
-    invocation.resolver().resolve_json_text(std::move(json->text));
-  } else {
-    invocation.resolver().resolve_bytes(std::get<Bytes>(std::move(*payload)));
-  }
-  return true;
+std::string_view ChannelPlugin::name() const {
+  return kChannelPluginName;
 }
+
+ChannelPlugin::ChannelPlugin(std::shared_ptr<ChannelDataQueue> queue)
+    : m_commands{{"fetch", AtOnce{[queue = std::move(queue)](const Invocation& call) -> Result<Reply> {
+                    VELTRANE_TRY(payload, fetch_channel_data(*queue, call.webview_label(), call.headers()));
+                    if (auto* json = std::get_if<JsonText>(&payload)) return Reply(std::move(*json));
+                    return Reply(std::get<Bytes>(std::move(payload)));
+                  }}}} {}
 
 }  // namespace veltrane

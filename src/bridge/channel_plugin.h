@@ -10,13 +10,13 @@ namespace veltrane {
 // The bridge's own family "__SHELL_CHANNEL__": the page fetches queued channel payloads with it.
 class ChannelPlugin final : public Plugin {
  public:
-  explicit ChannelPlugin(std::shared_ptr<ChannelDataQueue> queue) : m_queue(std::move(queue)) {}
+  explicit ChannelPlugin(std::shared_ptr<ChannelDataQueue> queue);
 
   std::string_view name() const override;
-  bool handle(Invocation& invocation) override;
+  const CommandTable& commands() const override { return m_commands; }
 
  private:
-  std::shared_ptr<ChannelDataQueue> m_queue;
+  CommandTable m_commands;
 };
 
 }  // namespace veltrane

@@ -2,6 +2,7 @@
 target_sources(veltrane_bridge PRIVATE
   bridge.cpp
   channel_plugin.cpp
+  command_table.cpp
   dispatcher.cpp
   message_transport.cpp
   page_scripts.cpp

@@ -1,12 +1,60 @@
 #include "bridge/dispatcher.h"
 
+#include <utility>
+
 #include "bridge/invocation.h"
+#include "bridge/main_thread_step.h"
+#include "shell/task_pool.h"
 #include "shell/webview.h"
 #include "shell/window.h"
 
 namespace veltrane {
 
-Dispatcher::Dispatcher(Application& app, AccessDecision decision, std::vector<std::unique_ptr<Plugin>> plugins)
+namespace {
+
+const Command* find_command(const Plugin& plugin, std::string_view name) {
+  for (const auto& command : plugin.commands())
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
+template <typename Target>
+void find_and_run(const OnMainThread<Target>& mode, const Invocation& invocation, Resolver resolver) {
+  auto aimed = mode.find(invocation);
+  if (!aimed) return resolver.reject(aimed.error());
+  run_on_main_thread<Target>(aimed->target, std::move(resolver), std::move(aimed->work));
+}
+
+// Carries out how `command` runs, answering its result through `resolver`.
+void run(const Command& command, Invocation invocation, Resolver resolver) {
+  std::visit(
+      [&](const auto& mode) {
+        using Mode = std::decay_t<decltype(mode)>;
+        if constexpr (std::is_same_v<Mode, AtOnce>) {
+          answer(resolver, mode.handler(invocation));
+        } else if constexpr (std::is_same_v<Mode, AsTask>) {
+          task_pool::spawn(
+              [handler = mode.handler, invocation = std::move(invocation),
+               resolver = share(std::move(resolver))] { answer(*resolver, handler(invocation)); });
+        } else if constexpr (std::is_same_v<Mode, AsTaskAnsweringLater>) {
+          task_pool::spawn(
+              [handler = mode.handler, invocation = std::move(invocation),
+               resolver = share(std::move(resolver))] { handler(invocation, std::move(*resolver)); });
+        } else if (mode.find_on == FindOn::DeliveringThread) {
+          find_and_run(mode, invocation, std::move(resolver));
+        } else {
+          task_pool::spawn([mode, invocation = std::move(invocation), resolver = share(std::move(resolver))] {
+            find_and_run(mode, invocation, std::move(*resolver));
+          });
+        }
+      },
+      command.run);
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(Application& app, AccessDecision decision,
+                       std::vector<std::unique_ptr<Plugin>> plugins)
     : m_app(app), m_decision(std::move(decision)), m_plugins(std::move(plugins)) {}
 
 Plugin* Dispatcher::find(std::string_view name) const {
@@ -41,10 +89,14 @@ void Dispatcher::dispatch(CommandCall call, const std::shared_ptr<Webview>& webv
     resolver.reject(plugin_not_found(route.plugin));
     return;
   }
-  std::string command(route.command);
-  Invocation invocation(command, std::move(call.body), std::move(call.headers), webview, m_app,
-                        std::move(resolver));
-  if (!plugin->handle(invocation)) invocation.resolver().reject(command_not_found(command));
+  const Command* command = find_command(*plugin, route.command);
+  if (!command) {
+    resolver.reject(command_not_found(route.command));
+    return;
+  }
+  run(*command,
+      Invocation(std::string(route.command), std::move(call.body), std::move(call.headers), webview, m_app),
+      std::move(resolver));
 }
 
 }  // namespace veltrane

@@ -11,15 +11,15 @@ namespace veltrane {
 // the shell's pool, so a page with many listeners never holds up the main loop.
 class EventPlugin final : public Plugin {
  public:
-  explicit EventPlugin(std::shared_ptr<EventBus> events) : m_events(std::move(events)) {}
+  explicit EventPlugin(std::shared_ptr<EventBus> events);
 
   std::string_view name() const override;
   // Defines __SHELL_EVENT_PLUGIN_INTERNALS__.
   std::string page_script() const override;
-  bool handle(Invocation& invocation) override;
+  const CommandTable& commands() const override { return m_commands; }
 
  private:
-  std::shared_ptr<EventBus> m_events;
+  CommandTable m_commands;
 };
 
 }  // namespace veltrane

@@ -11,36 +11,40 @@ namespace veltrane {
 
 namespace {
 
-void create(Invocation& invocation) {
-  const auto& args = invocation.args();
-  auto rgba = args.required<Bytes>("rgba");
-  if (!rgba) return invocation.resolver().reject(rgba.error());
-  auto width = args.required<std::uint32_t>("width");
-  if (!width) return invocation.resolver().reject(width.error());
-  auto height = args.required<std::uint32_t>("height");
-  if (!height) return invocation.resolver().reject(height.error());
+Result<Json> create(const Invocation& call) {
+  VELTRANE_TRY(rgba, call.args().required<Bytes>("rgba"));
+  VELTRANE_TRY(width, call.args().required<std::uint32_t>("width"));
+  VELTRANE_TRY(height, call.args().required<std::uint32_t>("height"));
   // The length is not checked against the size: consumers that need a valid picture do that.
-  auto image = std::make_shared<ImageResource>(ImageData{std::move(rgba).value(), *width, *height});
-  invocation.resolver().resolve(invocation.webview()->resources().add(std::move(image)));
+  auto image = std::make_shared<ImageResource>(ImageData{std::move(rgba), width, height});
+  return Json(call.webview()->resources().add(std::move(image)));
 }
 
 // The image that "rid" names in the calling web view's table, and only there.
-Result<std::shared_ptr<ImageResource>> named_image(Invocation& invocation) {
-  VELTRANE_TRY(rid, invocation.args().required<ResourceId>("rid"));
-  return find_image(invocation.webview()->resources(), rid);
+Result<std::shared_ptr<ImageResource>> named_image(const Invocation& call) {
+  VELTRANE_TRY(rid, call.args().required<ResourceId>("rid"));
+  return find_image(call.webview()->resources(), rid);
 }
 
-void rgba(Invocation& invocation) {
-  auto image = named_image(invocation);
-  if (!image) return invocation.resolver().reject(image.error());
-  invocation.resolver().resolve_bytes((*image)->data().rgba);
+Result<Reply> rgba(const Invocation& call) {
+  VELTRANE_TRY(image, named_image(call));
+  return Reply(image->data().rgba);
 }
 
-void size(Invocation& invocation) {
-  auto image = named_image(invocation);
-  if (!image) return invocation.resolver().reject(image.error());
-  const auto& data = (*image)->data();
-  invocation.resolver().resolve(Json{{"width", data.width}, {"height", data.height}});
+Result<Json> size(const Invocation& call) {
+  VELTRANE_TRY(image, named_image(call));
+  const auto& data = image->data();
+  return Json{{"width", data.width}, {"height", data.height}};
+}
+
+// Rejected before any argument is read: this build decodes no image file format.
+Handler undecodable(std::string_view command) {
+  return [command](const Invocation&) -> Result<Reply> {
+    return fail(fmt::format(
+        "The `{}` command is only available when the `image-ico` or `image-png` image-decoding features are "
+        "part of the build",
+        command));
+  };
 }
 
 }  // namespace
@@ -49,24 +53,15 @@ std::string_view ImagePlugin::name() const {
   return "image";
 }
 
-bool ImagePlugin::handle(Invocation& invocation) {
-  const auto& command = invocation.command();
-  if (command == "new") {
-    create(invocation);
-  } else if (command == "rgba") {
-    rgba(invocation);
-  } else if (command == "size") {
-    size(invocation);
-  } else if (command == "from_bytes" || command == "from_path") {
-    // Rejected before any argument is read: this build decodes no image file format.
-    invocation.resolver().reject(fmt::format(
-        "The `{}` command is only available when the `image-ico` or `image-png` image-decoding features are "
-        "part of the build",
-        command));
-  } else {
-    return false;
-  }
-  return true;
+const CommandTable& ImagePlugin::commands() const {
+  static const CommandTable table{
+      {"new", AtOnce{create}},
+      {"from_bytes", AtOnce{undecodable("from_bytes")}},
+      {"from_path", AtOnce{undecodable("from_path")}},
+      {"rgba", AtOnce{rgba}},
+      {"size", AtOnce{size}},
+  };
+  return table;
 }
 
 }  // namespace veltrane

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "bridge/command_call.h"
-#include "bridge/resolver.h"
 #include "shell/application.h"
 #include "shell/webview.h"
 #include "shell/window.h"
@@ -12,38 +12,48 @@
 
 namespace veltrane {
 
-// One routed call as a family sees it. Only the dispatcher makes these, after the access check.
+class Dispatcher;
+
+// One routed call as a handler sees it, on any thread. Only the dispatcher makes these, after the
+// access check. It holds the caller weakly, so a task never keeps a web view alive.
 class Invocation {
  public:
-  Invocation(std::string command, CallBody body, Headers headers, std::shared_ptr<Webview> webview,
-             Application& app, Resolver resolver)
-      : m_command(command),
-        m_args(std::move(command), std::move(body)),
-        m_headers(std::move(headers)),
-        m_webview(std::move(webview)),
-        m_app(app),
-        m_resolver(std::move(resolver)) {}
-
   // The command name without the plug-in part.
   const std::string& command() const { return m_command; }
   const Arguments& args() const { return m_args; }
   const Headers& headers() const { return m_headers; }
-  // The calling web view and its window (the window may be gone already).
-  const std::shared_ptr<Webview>& webview() const { return m_webview; }
-  std::shared_ptr<Window> window() const { return m_webview->window(); }
-  Application& app() const { return m_app; }
-
-  Resolver& resolver() { return m_resolver; }
-  // For commands that answer later, from a task or the main thread.
-  Resolver take_resolver() { return std::move(m_resolver); }
+  // The calling web view and its window; null once they are gone (never on the delivering thread).
+  std::shared_ptr<Webview> webview() const { return m_webview.lock(); }
+  std::shared_ptr<Window> window() const { return m_window.lock(); }
+  const std::weak_ptr<Webview>& weak_webview() const { return m_webview; }
+  const std::weak_ptr<Window>& weak_window() const { return m_window; }
+  // Taken when the call arrived, so they hold on any thread.
+  const std::string& webview_label() const { return m_webview_label; }
+  std::uint64_t document() const { return m_document; }
+  Application& app() const { return *m_app; }
 
  private:
+  friend class Dispatcher;
+
+  Invocation(std::string command, CallBody body, Headers headers, const std::shared_ptr<Webview>& webview,
+             Application& app)
+      : m_command(command),
+        m_args(std::move(command), std::move(body)),
+        m_headers(std::move(headers)),
+        m_webview(webview),
+        m_window(webview->window()),
+        m_webview_label(webview->label()),
+        m_document(webview->document()),
+        m_app(&app) {}
+
   std::string m_command;
   Arguments m_args;
   Headers m_headers;
-  std::shared_ptr<Webview> m_webview;
-  Application& m_app;
-  Resolver m_resolver;
+  std::weak_ptr<Webview> m_webview;
+  std::weak_ptr<Window> m_window;
+  std::string m_webview_label;
+  std::uint64_t m_document;
+  Application* m_app;
 };
 
 }  // namespace veltrane

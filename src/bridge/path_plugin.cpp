@@ -1,6 +1,6 @@
 #include "bridge/path_plugin.h"
 
-#include <array>
+#include <memory>
 #include <utility>
 
 #include <fmt/format.h>
@@ -14,7 +14,7 @@ namespace veltrane {
 
 namespace {
 
-using Command = Result<Json> (*)(const Arguments&, const Directories&);
+using PathCommand = Result<Json> (*)(const Arguments&, const Directories&);
 
 Result<Json> text(Result<std::string> path) {
   if (!path) return path.take_error();
@@ -68,18 +68,6 @@ Result<Json> resolve_external_bin(const Arguments& args, const Directories& dire
   return text(directories.resolve_external_bin(name));
 }
 
-constexpr std::array<std::pair<std::string_view, Command>, 9> kCommands{{
-    {"resolve_directory", resolve_directory},
-    {"resolve", resolve},
-    {"normalize", normalize},
-    {"join", join},
-    {"dirname", dirname},
-    {"extname", extname},
-    {"basename", basename},
-    {"is_absolute", is_absolute},
-    {"resolve_external_bin", resolve_external_bin},
-}};
-
 // Paths come from the environment and the file system, so they need not be UTF-8; such a result
 // is refused rather than altered, since a changed path would name another file.
 Result<std::string> serialise_strictly(const Json& value) {
@@ -90,11 +78,35 @@ Result<std::string> serialise_strictly(const Json& value) {
   }
 }
 
+// Answers the command's result as strictly serialised text.
+Handler strictly(std::shared_ptr<const Directories> directories, PathCommand command) {
+  return [directories = std::move(directories), command](const Invocation& call) -> Result<Reply> {
+    VELTRANE_TRY(value, command(call.args(), *directories));
+    VELTRANE_TRY(text, serialise_strictly(value));
+    return text_reply(std::move(text));
+  };
+}
+
+CommandTable path_commands(const ApplicationContext& context) {
+  auto directories = std::make_shared<const Directories>(
+      DirectoryEnvironment::of_process(),
+      ApplicationNames{context.settings.identifier, context.package_info.name});
+  return {
+      {"resolve_directory", AtOnce{strictly(directories, resolve_directory)}},
+      {"resolve", AtOnce{strictly(directories, resolve)}},
+      {"normalize", AtOnce{strictly(directories, normalize)}},
+      {"join", AtOnce{strictly(directories, join)}},
+      {"dirname", AtOnce{strictly(directories, dirname)}},
+      {"extname", AtOnce{strictly(directories, extname)}},
+      {"basename", AtOnce{strictly(directories, basename)}},
+      {"is_absolute", AtOnce{strictly(directories, is_absolute)}},
+      {"resolve_external_bin", AtOnce{strictly(directories, resolve_external_bin)}},
+  };
+}
+
 }  // namespace
 
-PathPlugin::PathPlugin(const ApplicationContext& context)
-    : m_directories(DirectoryEnvironment::of_process(),
-                    ApplicationNames{context.settings.identifier, context.package_info.name}) {}
+PathPlugin::PathPlugin(const ApplicationContext& context) : m_commands(path_commands(context)) {}
 
 std::string_view PathPlugin::name() const {
   return "path";
@@ -102,24 +114,6 @@ std::string_view PathPlugin::name() const {
 
 std::string PathPlugin::page_script() const {
   return std::string(js::path_plugin_js);
-}
-
-bool PathPlugin::handle(Invocation& invocation) {
-  for (const auto& [command, run] : kCommands) {
-    if (command != invocation.command()) continue;
-    auto result = run(invocation.args(), m_directories);
-    if (!result) {
-      invocation.resolver().reject(result.error());
-      return true;
-    }
-    auto serialised = serialise_strictly(*result);
-    if (!serialised)
-      invocation.resolver().reject(serialised.error());
-    else
-      invocation.resolver().resolve_json_text(std::move(serialised).value());
-    return true;
-  }
-  return false;
 }
 
 }  // namespace veltrane

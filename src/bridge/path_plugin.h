@@ -15,10 +15,10 @@ class PathPlugin final : public Plugin {
 
   std::string_view name() const override;
   std::string page_script() const override;
-  bool handle(Invocation& invocation) override;
+  const CommandTable& commands() const override { return m_commands; }
 
  private:
-  Directories m_directories;
+  CommandTable m_commands;
 };
 
 }  // namespace veltrane

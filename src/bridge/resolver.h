@@ -1,8 +1,9 @@
 #pragma once
 
 #include <functional>
-#include <utility>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "bridge/command_reply.h"
 #include "support/json.h"
@@ -30,18 +31,16 @@ class Resolver {
   void reject(std::string_view message);
   void reject(const Error& error) { reject(error.message); }
 
-  // Resolves with `value` or rejects with its error.
-  template <typename T>
-  void settle(const Result<T>& result) {
-    if (result) resolve(Json(result.value()));
-    else reject(result.error());
-  }
-
   bool answered() const { return m_sink == nullptr; }
 
  private:
   void send(CommandReply reply);
   Sink m_sink;
 };
+
+// For queues that take copyable work only; the resolver inside still answers exactly once.
+inline std::shared_ptr<Resolver> share(Resolver resolver) {
+  return std::make_shared<Resolver>(std::move(resolver));
+}
 
 }  // namespace veltrane

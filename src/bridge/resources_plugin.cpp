@@ -9,24 +9,25 @@ std::string_view ResourcesPlugin::name() const {
   return "resources";
 }
 
-bool ResourcesPlugin::handle(Invocation& invocation) {
-  if (invocation.command() != "close") return false;
-  auto rid = invocation.args().required<ResourceId>("rid");
-  if (!rid) {
-    invocation.resolver().reject(rid.error());
-    return true;
-  }
+namespace {
+
+Result<Json> close(const Invocation& call) {
+  VELTRANE_TRY(rid, call.args().required<ResourceId>("rid"));
   // Each close takes only its own table's lock, so no two table locks are ever held together.
-  bool closed = invocation.webview()->resources().close(*rid);
+  bool closed = call.webview()->resources().close(rid);
   if (!closed) {
-    if (auto window = invocation.window()) closed = window->resources().close(*rid);
+    if (auto window = call.window()) closed = window->resources().close(rid);
   }
-  if (!closed) closed = invocation.app().resources().close(*rid);
-  if (closed)
-    invocation.resolver().resolve(nullptr);
-  else
-    invocation.resolver().reject(invalid_resource_id(*rid));
-  return true;
+  if (!closed) closed = call.app().resources().close(rid);
+  if (!closed) return invalid_resource_id(rid);
+  return Json(nullptr);
+}
+
+}  // namespace
+
+const CommandTable& ResourcesPlugin::commands() const {
+  static const CommandTable table{{"close", AtOnce{close}}};
+  return table;
 }
 
 }  // namespace veltrane

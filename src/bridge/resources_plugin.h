@@ -9,7 +9,7 @@ namespace veltrane {
 class ResourcesPlugin final : public Plugin {
  public:
   std::string_view name() const override;
-  bool handle(Invocation& invocation) override;
+  const CommandTable& commands() const override;
 };
 
 }  // namespace veltrane

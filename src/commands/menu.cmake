@@ -12,6 +12,7 @@ target_sources(veltrane_commands PRIVATE
   menu/menu_item.cpp
   menu/menu_kind.cpp
   menu/menu_plugin.cpp
+  menu/menu_popup.cpp
   menu/menu_records.cpp
   menu/menu_widgets.cpp
   menu/position_value.cpp

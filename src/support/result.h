@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -18,6 +19,12 @@ class [[nodiscard]] Result {
  public:
   Result(T value) : m_value(std::in_place_index<0>, std::move(value)) {}
   Result(Error error) : m_value(std::in_place_index<1>, std::move(error)) {}
+  // From a result of a narrower value type, such as a JSON value where a reply is expected.
+  template <typename U>
+    requires(!std::is_same_v<U, T> && std::is_constructible_v<T, U &&>)
+  Result(Result<U> other)
+      : m_value(other ? std::variant<T, Error>(std::in_place_index<0>, std::move(other).value())
+                      : std::variant<T, Error>(std::in_place_index<1>, other.take_error())) {}
 
   bool ok() const { return m_value.index() == 0; }
   explicit operator bool() const { return ok(); }

@@ -1,7 +1,8 @@
 # The bridge as the page sees it: both transports, the request parser's answers, origins,
 # reply sizes and channels, and the pointer's back and forward buttons.
 veltrane_integration_test(bridge_transport_integration_test
-  SOURCES bridge/invoke_round_trip_test.cpp bridge/page_data_test.cpp bridge/page_lifetime_test.cpp
+  SOURCES bridge/command_coverage_test.cpp bridge/invoke_round_trip_test.cpp bridge/page_data_test.cpp
+          bridge/target_gone_test.cpp bridge/page_lifetime_test.cpp
           bridge/scheme_request_test.cpp)
 target_include_directories(bridge_transport_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 

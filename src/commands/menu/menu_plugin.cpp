@@ -1,7 +1,6 @@
 #include "commands/menu/menu_plugin.h"
 
 #include <algorithm>
-#include <climits>
 #include <functional>
 #include <optional>
 
@@ -10,24 +9,23 @@
 #include "commands/menu/menu_builder.h"
 #include "commands/menu/menu_errors.h"
 #include "commands/menu/menu_item.h"
+#include "commands/menu/menu_popup.h"
 #include "commands/menu/menu_widgets.h"
 #include "commands/menu/position_value.h"
 #include "commands/menu/predefined_menu_item.h"
 #include "shell/application.h"
-#include "shell/client_frame.h"
-#include "shell/main_thread.h"
-#include "shell/task_pool.h"
 #include "shell/webview.h"
 #include "shell/window.h"
 
 namespace veltrane {
 
 struct MenuPlugin::State {
+  explicit State(ChannelContext context) : channel_context(std::move(context)) {}
+
   ChannelContext channel_context;
   std::shared_ptr<MenuChannelTable> channels = std::make_shared<MenuChannelTable>();
   MenuBars bars;
-  // The context menu shown last; a new one closes it first.
-  GObjectPtr<GtkMenu> popup;
+  ContextMenu context_menu;
 };
 
 namespace {
@@ -70,12 +68,13 @@ struct EntryRef {
 // the kind check and the table lookup come after all of them.
 class Call {
  public:
-  Call(State& state, Invocation& invocation) : m_state(state), m_invocation(invocation) {}
+  Call(State& state, const Invocation& invocation, Webview& webview)
+      : m_state(state), m_invocation(invocation), m_webview(webview) {}
 
   const Arguments& args() const { return m_invocation.args(); }
-  ResourceStore& store() const { return m_invocation.webview()->resources(); }
+  ResourceStore& store() const { return m_webview.resources(); }
   State& state() const { return m_state; }
-  Invocation& invocation() const { return m_invocation; }
+  const Invocation& invocation() const { return m_invocation; }
 
   Result<EntryRef> entry_ref() const {
     VELTRANE_TRY(rid, args().required<ResourceId>("rid"));
@@ -95,7 +94,7 @@ class Call {
   }
 
   MenuBuildContext build_context() const {
-    auto webview = m_invocation.webview();
+    auto webview = m_webview.shared_from_this();
     auto channel_context = m_state.channel_context;
     return MenuBuildContext{store(), m_state.channels, [webview, channel_context](const ChannelRef& ref) {
                               return std::make_shared<PageChannel>(ref.id, webview, channel_context);
@@ -104,10 +103,11 @@ class Call {
 
  private:
   State& m_state;
-  Invocation& m_invocation;
+  const Invocation& m_invocation;
+  Webview& m_webview;
 };
 
-using Command = Result<Json> (*)(const Call&);
+using MenuCommand = Result<Json> (*)(const Call&);
 
 Result<Json> command_new(const Call& call) {
   VELTRANE_TRY(kind, call.args().required<MenuKind>("kind"));
@@ -283,42 +283,9 @@ Result<Json> command_nsapp_role(const Call& call) {
   return Json(nullptr);
 }
 
-struct SyncCommand {
-  std::string_view name;
-  Command run;
-};
-
-constexpr SyncCommand sync_commands[] = {
-    {"new", command_new},
-    {"create_default", command_create_default},
-    {"append", command_append},
-    {"prepend", command_prepend},
-    {"insert", command_insert},
-    {"remove", command_remove},
-    {"remove_at", command_remove_at},
-    {"items", command_items},
-    {"get", command_get},
-    {"text", command_text},
-    {"set_text", command_set_text},
-    {"is_enabled", command_is_enabled},
-    {"set_enabled", command_set_enabled},
-    {"set_accelerator", command_set_accelerator},
-    {"is_checked", command_is_checked},
-    {"set_checked", command_set_checked},
-    {"set_icon", command_set_icon},
-    {"set_as_windows_menu_for_nsapp", command_nsapp_role},
-    {"set_as_help_menu_for_nsapp", command_nsapp_role},
-};
-
-// --- the three tasks -------------------------------------------------------------------------
-
-// What a task carries to the main thread. Everything the model touches is looked up there, so
-// the last hold on a menu is never dropped on a worker thread.
-struct TaskContext {
-  std::weak_ptr<State> state;
-  std::weak_ptr<Webview> webview;
-  std::shared_ptr<Resolver> resolver;
-};
+// Work for the main thread, once a task has read the command's arguments.
+using MenuWork = std::function<Result<Json>(State&, Application&, Webview&)>;
+using MenuTask = Result<MenuWork> (*)(const Arguments&);
 
 // The window a call names: the caller's for an absent label, else the open window with it.
 std::shared_ptr<Window> chosen_window(Application& app, const Webview& webview,
@@ -327,104 +294,17 @@ std::shared_ptr<Window> chosen_window(Application& app, const Webview& webview,
   return window && window->alive() && window->native_handle() ? window : nullptr;
 }
 
-// Runs `work` on the main thread with the live state and web view; answers its result.
-void on_main_thread(TaskContext task, std::function<Result<Json>(State&, Application&, Webview&)> work) {
-  main_thread::post([task = std::move(task), work = std::move(work)] {
-    auto state = task.state.lock();
-    auto webview = task.webview.lock();
-    Application* app = Application::current();
-    if (!state || !webview || !webview->alive() || !app) return;  // the resolver answers on its own
-    task.resolver->settle(work(*state, *app, *webview));
+Result<MenuWork> task_popup(const Arguments& args) {
+  VELTRANE_TRY(rid, args.required<ResourceId>("rid"));
+  VELTRANE_TRY(kind, args.required<MenuKind>("kind"));
+  VELTRANE_TRY(label, args.optional<std::string>("window"));
+  VELTRANE_TRY(at, args.optional<PositionValue>("at"));
+  if (!accepts(kContainers, kind)) return unexpected_menu_kind();
+  return MenuWork([rid, kind, label, at](State& state, Application& app, Webview& webview) -> Result<Json> {
+    VELTRANE_TRY(container, find_menu_entry_as<MenuContainer>(webview.resources(), rid, kind));
+    if (auto window = chosen_window(app, webview, label)) state.context_menu.show(*container, *window, at);
+    return Json(nullptr);
   });
-}
-
-// The rectangle the popup is placed at, in the coordinates of the window's surface. Without a
-// position the menu opens at the pointer, or at the client area's corner when there is no pointer
-// (a display without a seat): a popup always gets a rectangle, and Wayland shows none without one.
-GdkRectangle popup_point(GtkWindow* window, const std::optional<PositionValue>& at) {
-  GdkRectangle rect{0, 0, 1, 1};
-  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
-  if (!at) {
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(surface));
-    if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) {
-      gdk_window_get_device_position(surface, pointer, &rect.x, &rect.y, nullptr);
-      return rect;
-    }
-  } else {
-    PopupAnchor anchor = popup_anchor(*at, std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window))));
-    rect.x = anchor.x;
-    rect.y = anchor.y;
-  }
-  // Positions are the client area's; a title bar and shadow the window draws itself lie before it.
-  int left = 0, top = 0;
-  gtk_widget_translate_coordinates(client_frame::client_area(window), GTK_WIDGET(window), 0, 0, &left, &top);
-  // Saturated like the anchor itself: a position near the int limits must not wrap past them.
-  auto shifted = [](int at, int by) {
-    return static_cast<int>(std::clamp<long long>(static_cast<long long>(at) + by, INT_MIN, INT_MAX));
-  };
-  rect.x = shifted(rect.x, left);
-  rect.y = shifted(rect.y, top);
-  return rect;
-}
-
-// A context menu is made for one showing and destroyed once it closes; destruction waits for
-// the loop, since GTK closes the menu before it activates the chosen entry.
-void on_popup_closed(GtkMenuShell* menu, gpointer) {
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT_IDLE,
-      [](gpointer data) -> gboolean {
-        gtk_widget_destroy(GTK_WIDGET(data));
-        return G_SOURCE_REMOVE;
-      },
-      g_object_ref(menu), g_object_unref);
-}
-
-// The toolkit wants the event that asked for a menu, and warns without one. A call from the page
-// comes with none: a press of no button by the seat's pointer stands in for it.
-GdkEvent* stand_in_trigger(GdkWindow* surface) {
-  GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
-  event->button.window = GDK_WINDOW(g_object_ref(surface));
-  event->button.time = gtk_get_current_event_time();
-  event->button.button = 0;
-  gdk_event_set_device(event,
-                       gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(surface))));
-  return event;
-}
-
-void show_popup(State& state, MenuContainer& container, GtkWindow* window,
-                const std::optional<PositionValue>& at) {
-  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
-  if (!surface) return;
-  if (state.popup && gtk_widget_get_visible(GTK_WIDGET(state.popup.get())))
-    gtk_menu_popdown(state.popup.get());
-  GObjectPtr<GtkMenu> menu = container.make_popup_menu();
-  gtk_menu_attach_to_widget(menu.get(), GTK_WIDGET(window), nullptr);
-  g_signal_connect(menu.get(), "deactivate", G_CALLBACK(on_popup_closed), nullptr);
-  GdkRectangle rect = popup_point(window, at);
-  GdkEvent* current = gtk_get_current_event();
-  GdkEvent* trigger = current ? current : stand_in_trigger(surface);
-  gtk_menu_popup_at_rect(menu.get(), surface, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
-  gdk_event_free(trigger);
-  state.popup = std::move(menu);
-}
-
-void task_popup(TaskContext task, Arguments args) {
-  auto rid = args.required<ResourceId>("rid");
-  auto kind = args.required<MenuKind>("kind");
-  auto label = args.optional<std::string>("window");
-  auto at = args.optional<PositionValue>("at");
-  for (const Error* error : {rid ? nullptr : &rid.error(), kind ? nullptr : &kind.error(),
-                             label ? nullptr : &label.error(), at ? nullptr : &at.error()})
-    if (error) return task.resolver->reject(*error);
-  if (!accepts(kContainers, *kind)) return task.resolver->reject(unexpected_menu_kind());
-  on_main_thread(std::move(task),
-                 [rid = *rid, kind = *kind, label = *label, at = *at](State& state, Application& app,
-                                                                      Webview& webview) -> Result<Json> {
-                   VELTRANE_TRY(container, find_menu_entry_as<MenuContainer>(webview.resources(), rid, kind));
-                   if (auto window = chosen_window(app, webview, label))
-                     show_popup(state, *container, static_cast<GtkWindow*>(window->native_handle()), at);
-                   return Json(nullptr);
-                 });
 }
 
 // [rid, id] of a replaced menu, entered into the caller's table, or null.
@@ -432,49 +312,81 @@ Json replaced(ResourceStore& store, const std::shared_ptr<Menu>& menu) {
   return menu ? register_pair(store, menu) : Json(nullptr);
 }
 
-void task_set_as_app_menu(TaskContext task, Arguments args) {
-  auto rid = args.required<ResourceId>("rid");
-  if (!rid) return task.resolver->reject(rid.error());
-  on_main_thread(std::move(task),
-                 [rid = *rid](State& state, Application& app, Webview& webview) -> Result<Json> {
-                   VELTRANE_TRY(menu, find_menu_entry_as<Menu>(webview.resources(), rid, MenuKind::Menu));
-                   return replaced(webview.resources(), state.bars.set_app_menu(app, menu));
-                 });
+Result<MenuWork> task_set_as_app_menu(const Arguments& args) {
+  VELTRANE_TRY(rid, args.required<ResourceId>("rid"));
+  return MenuWork([rid](State& state, Application& app, Webview& webview) -> Result<Json> {
+    VELTRANE_TRY(menu, find_menu_entry_as<Menu>(webview.resources(), rid, MenuKind::Menu));
+    return replaced(webview.resources(), state.bars.set_app_menu(app, menu));
+  });
 }
 
-void task_set_as_window_menu(TaskContext task, Arguments args) {
-  auto rid = args.required<ResourceId>("rid");
-  if (!rid) return task.resolver->reject(rid.error());
-  auto label = args.optional<std::string>("window");
-  if (!label) return task.resolver->reject(label.error());
-  on_main_thread(
-      std::move(task),
-      [rid = *rid, label = *label](State& state, Application& app, Webview& webview) -> Result<Json> {
-        VELTRANE_TRY(menu, find_menu_entry_as<Menu>(webview.resources(), rid, MenuKind::Menu));
-        auto window = chosen_window(app, webview, label);
-        if (!window) return Json(nullptr);
-        return replaced(webview.resources(), state.bars.set_window_menu(*window, menu));
-      });
+Result<MenuWork> task_set_as_window_menu(const Arguments& args) {
+  VELTRANE_TRY(rid, args.required<ResourceId>("rid"));
+  VELTRANE_TRY(label, args.optional<std::string>("window"));
+  return MenuWork([rid, label](State& state, Application& app, Webview& webview) -> Result<Json> {
+    VELTRANE_TRY(menu, find_menu_entry_as<Menu>(webview.resources(), rid, MenuKind::Menu));
+    auto window = chosen_window(app, webview, label);
+    if (!window) return Json(nullptr);
+    return replaced(webview.resources(), state.bars.set_window_menu(*window, menu));
+  });
 }
 
-using Task = void (*)(TaskContext, Arguments);
+// Runs on the delivering thread, the main one, against the caller: no hop.
+OnMainThread<Webview> at_once(const std::weak_ptr<State>& state, MenuCommand run) {
+  return {FindOn::DeliveringThread, [state, run](const Invocation& call) -> Result<Aimed<Webview>> {
+            return Aimed<Webview>{call.weak_webview(), [state, run, call](Webview& webview) -> Result<Reply> {
+                                    auto held = state.lock();
+                                    if (!held) return target_gone();
+                                    return run(Call(*held, call, webview));
+                                  }};
+          }};
+}
 
-struct AsyncCommand {
-  std::string_view name;
-  Task run;
-};
+// Reads the arguments on a pool task, then changes the menus on the main thread. Everything the
+// model touches is looked up there, so the last hold on a menu is never dropped on a worker.
+OnMainThread<Webview> as_task(const std::weak_ptr<State>& state, MenuTask decode) {
+  return {FindOn::Pool, [state, decode](const Invocation& call) -> Result<Aimed<Webview>> {
+            VELTRANE_TRY(work, decode(call.args()));
+            return Aimed<Webview>{call.weak_webview(),
+                                  [state, work, app = &call.app()](Webview& webview) -> Result<Reply> {
+                                    auto held = state.lock();
+                                    if (!held) return target_gone();
+                                    return work(*held, *app, webview);
+                                  }};
+          }};
+}
 
-constexpr AsyncCommand async_commands[] = {
-    {"popup", task_popup},
-    {"set_as_app_menu", task_set_as_app_menu},
-    {"set_as_window_menu", task_set_as_window_menu},
-};
+CommandTable menu_commands(const std::weak_ptr<State>& state) {
+  return {
+      {"new", at_once(state, command_new)},
+      {"create_default", at_once(state, command_create_default)},
+      {"append", at_once(state, command_append)},
+      {"prepend", at_once(state, command_prepend)},
+      {"insert", at_once(state, command_insert)},
+      {"remove", at_once(state, command_remove)},
+      {"remove_at", at_once(state, command_remove_at)},
+      {"items", at_once(state, command_items)},
+      {"get", at_once(state, command_get)},
+      {"text", at_once(state, command_text)},
+      {"set_text", at_once(state, command_set_text)},
+      {"is_enabled", at_once(state, command_is_enabled)},
+      {"set_enabled", at_once(state, command_set_enabled)},
+      {"set_accelerator", at_once(state, command_set_accelerator)},
+      {"is_checked", at_once(state, command_is_checked)},
+      {"set_checked", at_once(state, command_set_checked)},
+      {"set_icon", at_once(state, command_set_icon)},
+      {"set_as_windows_menu_for_nsapp", at_once(state, command_nsapp_role)},
+      {"set_as_help_menu_for_nsapp", at_once(state, command_nsapp_role)},
+      {"popup", as_task(state, task_popup)},
+      {"set_as_app_menu", as_task(state, task_set_as_app_menu)},
+      {"set_as_window_menu", as_task(state, task_set_as_window_menu)},
+  };
+}
 
 }  // namespace
 
-MenuPlugin::MenuPlugin(const BridgeServices& services) : m_state(std::make_shared<State>()) {
-  m_state->channel_context = services.channels;
-}
+MenuPlugin::MenuPlugin(const BridgeServices& services)
+    : m_state(std::make_shared<State>(services.channels)), m_commands(menu_commands(m_state)) {}
 
 MenuPlugin::~MenuPlugin() = default;
 
@@ -484,25 +396,6 @@ MenuBars& MenuPlugin::menu_bars() {
 
 void MenuPlugin::on_window_created(Window& window) {
   m_state->bars.on_window_created(window);
-}
-
-bool MenuPlugin::handle(Invocation& invocation) {
-  const auto& name = invocation.command();
-  for (const auto& command : sync_commands) {
-    if (command.name != name) continue;
-    main_thread::assert_current();
-    invocation.resolver().settle(command.run(Call(*m_state, invocation)));
-    return true;
-  }
-  for (const auto& command : async_commands) {
-    if (command.name != name) continue;
-    TaskContext task{m_state, invocation.webview(), std::make_shared<Resolver>(invocation.take_resolver())};
-    task_pool::spawn([run = command.run, task = std::move(task), args = invocation.args()]() mutable {
-      run(std::move(task), std::move(args));
-    });
-    return true;
-  }
-  return false;
 }
 
 }  // namespace veltrane

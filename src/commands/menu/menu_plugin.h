@@ -20,7 +20,7 @@ class MenuPlugin final : public Plugin {
   ~MenuPlugin() override;
 
   std::string_view name() const override { return "menu"; }
-  bool handle(Invocation& invocation) override;
+  const CommandTable& commands() const override { return m_commands; }
   void on_window_created(Window& window) override;
 
   // Main thread only; for tests that look at the native bars.
@@ -30,6 +30,7 @@ class MenuPlugin final : public Plugin {
 
  private:
   std::shared_ptr<State> m_state;
+  CommandTable m_commands;
 };
 
 }  // namespace veltrane

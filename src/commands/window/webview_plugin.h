@@ -8,8 +8,13 @@ namespace veltrane {
 // Every command runs as a task; bounds are read on the main thread and answered there.
 class WebviewPlugin final : public Plugin {
  public:
+  WebviewPlugin();
+
   std::string_view name() const override { return "webview"; }
-  bool handle(Invocation& invocation) override;
+  const CommandTable& commands() const override { return m_commands; }
+
+ private:
+  CommandTable m_commands;
 };
 
 }  // namespace veltrane

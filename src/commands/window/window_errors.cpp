@@ -16,8 +16,4 @@ Error runtime_error(std::string_view message) {
   return fail("runtime error: " + std::string(message));
 }
 
-Error target_gone() {
-  return runtime_error("failed to receive message from webview");
-}
-
 }  // namespace veltrane

@@ -12,7 +12,5 @@ Error window_not_found();
 Error webview_not_found();
 // "runtime error: " + message
 Error runtime_error(std::string_view message);
-// The target went away before the main thread answered.
-Error target_gone();
 
 }  // namespace veltrane

@@ -8,10 +8,15 @@ namespace veltrane {
 // Every command runs as a task; toolkit reads are posted to the main thread and answered there.
 class WindowPlugin final : public Plugin {
  public:
+  WindowPlugin();
+
   std::string_view name() const override { return "window"; }
   // The drag-region script.
   std::string page_script() const override;
-  bool handle(Invocation& invocation) override;
+  const CommandTable& commands() const override { return m_commands; }
+
+ private:
+  CommandTable m_commands;
 };
 
 }  // namespace veltrane

@@ -7,8 +7,7 @@
 
 #include <gtk/gtk.h>
 
-#include "bridge/invocation.h"
-#include "commands/window/window_plugin.h"
+#include "dispatch_call.h"
 #include "shell/webview.h"
 #include "shell/window.h"
 #include "window/window_test.h"
@@ -194,15 +193,13 @@ TEST_F(WindowFamily, RefusedAndUnknownCommands) {
 // A getter whose window closes before the main thread reads it still answers.
 TEST_F(WindowFamily, GetterRacingACloseAnswersTheRuntimeError) {
   start();
-  WindowPlugin plugin;
   std::mutex mutex;
   std::optional<CommandReply> reply;
-  Invocation invocation("title", Json::object(), Headers{}, app().webview("main"), app(),
-                        Resolver([&](CommandReply answer) {
-                          std::lock_guard lock(mutex);
-                          reply = std::move(answer);
-                        }));
-  ASSERT_TRUE(plugin.handle(invocation));
+  dispatch_call(app(), app().webview("main"), "plugin:window|title", Json::object(),
+                [&](CommandReply answer) {
+                  std::lock_guard lock(mutex);
+                  reply = std::move(answer);
+                });
   // The main thread is held while the worker finds the window and queues its read; the window is
   // destroyed before the loop runs that read. Generous, so a loaded machine's workers get there.
   std::this_thread::sleep_for(std::chrono::milliseconds(2000));

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "bridge/channel_payload.h"
+#include "bridge/resolver.h"
+#include "support/json.h"
+#include "support/result.h"
+
+namespace veltrane {
+
+class Invocation;
+class Webview;
+class Window;
+
+// What a handler answers: a JSON value, JSON text it rendered itself, or raw bytes.
+using Reply = std::variant<Json, JsonText, Bytes>;
+using Handler = std::function<Result<Reply>(const Invocation&)>;
+
+// Runs on the thread that delivered the call (the main thread) and answers when it returns.
+struct AtOnce {
+  Handler handler;
+};
+
+// Runs as a task on the shell's pool and answers when it returns.
+struct AsTask {
+  Handler handler;
+};
+
+// Runs as a pool task that answers later, when an outside source (the desktop portal) does.
+struct AsTaskAnsweringLater {
+  std::function<void(const Invocation&, Resolver)> handler;
+};
+
+// Main-thread work against one found target, held weakly until the work runs.
+template <typename Target>
+struct Aimed {
+  std::weak_ptr<Target> target;
+  std::function<Result<Reply>(Target&)> work;
+};
+
+// Where a main-thread command reads its arguments and finds its target.
+enum class FindOn { DeliveringThread, Pool };
+
+// Finds a target, then runs work against it on the main thread: at once when the finding already
+// ran there, else posted. A target gone by then answers `target_gone()`.
+template <typename Target>
+struct OnMainThread {
+  FindOn find_on;
+  std::function<Result<Aimed<Target>>(const Invocation&)> find;
+};
+
+using HowItRuns =
+    std::variant<AtOnce, AsTask, AsTaskAnsweringLater, OnMainThread<Window>, OnMainThread<Webview>>;
+
+// One command of a family: its name without the plug-in part, and how it runs.
+struct Command {
+  std::string_view name;
+  HowItRuns run;
+};
+
+using CommandTable = std::vector<Command>;
+
+// A reply of JSON text the handler rendered itself.
+Result<Reply> text_reply(std::string text);
+
+// Resolves with the reply or rejects with the error.
+void answer(Resolver& resolver, Result<Reply> result);
+
+// The one text a page hears when the window or web view a command works on went away first.
+Error target_gone();
+
+}  // namespace veltrane
