@@ -9,6 +9,8 @@
 
 #include <glib.h>
 
+#include "support/glib_ptr.h"
+
 namespace veltrane::main_thread {
 
 namespace {
@@ -51,17 +53,20 @@ void post(std::function<void()> work) {
     if (!q.scheduled) q.scheduled = schedule = true;
   }
   if (schedule) {
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, drain, nullptr, nullptr);
-    g_source_attach(source, nullptr);
-    g_source_unref(source);
+    GSourcePtr source(g_idle_source_new());
+    g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+    g_source_set_callback(source.get(), drain, nullptr, nullptr);
+    g_source_attach(source.get(), nullptr);
   }
 }
 
-bool is_current() { return g_main_id.load() == std::this_thread::get_id(); }
+bool is_current() {
+  return g_main_id.load() == std::this_thread::get_id();
+}
 
-void adopt_current() { g_main_id.store(std::this_thread::get_id()); }
+void adopt_current() {
+  g_main_id.store(std::this_thread::get_id());
+}
 
 void assert_current() {
   if (!is_current()) {

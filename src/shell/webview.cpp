@@ -8,8 +8,8 @@
 #include "shell/recovery_page.h"
 #include "shell/toolkit_objects.h"
 #include "shell/web_context.h"
-#include "shell/webview_close.h"
 #include "shell/webkit_compat.h"
+#include "shell/webview_close.h"
 #include "shell_scripts_js.h"
 
 namespace veltrane {
@@ -56,17 +56,29 @@ void apply_settings(WebKitWebView* view, const WindowDefinition& definition) {
 Webview::Webview(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Webview::~Webview() = default;
 
-const std::string& Webview::label() const { return m_impl->label; }
+const std::string& Webview::label() const {
+  return m_impl->label;
+}
 
-std::shared_ptr<Window> Webview::window() const { return m_impl->window.lock(); }
+std::shared_ptr<Window> Webview::window() const {
+  return m_impl->window.lock();
+}
 
-ResourceStore& Webview::resources() { return m_impl->resources; }
+ResourceStore& Webview::resources() {
+  return m_impl->resources;
+}
 
-bool Webview::alive() const { return m_impl->alive.load(); }
+bool Webview::alive() const {
+  return m_impl->alive.load();
+}
 
-std::uint64_t Webview::document() const { return m_impl->document.load(); }
+std::uint64_t Webview::document() const {
+  return m_impl->document.load();
+}
 
-void* Webview::native_handle() const { return m_impl->view; }
+void* Webview::native_handle() const {
+  return m_impl->view;
+}
 
 void Webview::evaluate_script(std::string script) {
   main_thread::post([weak = weak_from_this(), script = std::move(script)] {
@@ -89,7 +101,7 @@ void Webview::load(const std::string& address) {
 }
 
 std::shared_ptr<Webview> webview_of(WebKitWebView* view) {
-  auto* weak = static_cast<std::weak_ptr<Webview>*>(g_object_get_data(G_OBJECT(view), kWebviewKey));
+  auto* weak = attached<std::weak_ptr<Webview>>(view, kWebviewKey);
   return weak ? weak->lock() : nullptr;
 }
 
@@ -100,21 +112,19 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
   impl->window = window;
   auto webview = std::make_shared<Webview>(std::move(impl));
 
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  add_script(manager, js::ipc_channel_js);
-  for (const auto& script : app.hooks().page_scripts(*webview)) add_script(manager, script);
-  webkit_user_content_manager_register_script_message_handler(manager, "ipc");
+  GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
+  add_script(manager.get(), js::ipc_channel_js);
+  for (const auto& script : app.hooks().page_scripts(*webview)) add_script(manager.get(), script);
+  webkit_user_content_manager_register_script_message_handler(manager.get(), "ipc");
   auto* weak = new std::weak_ptr<Webview>(webview);
-  g_signal_connect_data(manager, "script-message-received::ipc", G_CALLBACK(on_script_message), weak,
-                        [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Webview>*>(data); },
-                        GConnectFlags{});
+  g_signal_connect_data(
+      manager.get(), "script-message-received::ipc", G_CALLBACK(on_script_message), weak,
+      [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Webview>*>(data); }, GConnectFlags{});
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shared_web_context(),
-                                            "user-content-manager", manager, "is-controlled-by-automation",
-                                            automation_allowed(), nullptr));
-  g_object_unref(manager);
-  g_object_set_data_full(G_OBJECT(view), kWebviewKey, new std::weak_ptr<Webview>(webview),
-                         [](gpointer data) { delete static_cast<std::weak_ptr<Webview>*>(data); });
+                                            "user-content-manager", manager.get(),
+                                            "is-controlled-by-automation", automation_allowed(), nullptr));
+  attach(view, kWebviewKey, std::make_unique<std::weak_ptr<Webview>>(webview));
   apply_settings(view, definition);
   handle_mouse_buttons(view);
   watch_load_recovery(app, view);
@@ -128,7 +138,7 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
                      webview->impl().view = nullptr;
                      webview->resources().clear();
                    }),
-                   g_object_get_data(G_OBJECT(view), kWebviewKey));
+                   attached<std::weak_ptr<Webview>>(view, kWebviewKey));
   return webview;
 }
 
