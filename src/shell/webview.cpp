@@ -31,11 +31,10 @@ void add_script(WebKitUserContentManager* manager, std::string_view source) {
   // The shell's own page gets none of them: it has no command access.
   std::string recovery_pattern(kRecoveryPattern);
   const char* blocked[] = {recovery_pattern.c_str(), nullptr};
-  WebKitUserScript* script =
+  const GlibPtr<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, blocked);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, blocked));
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 void apply_settings(WebKitWebView* view, const WindowDefinition& definition) {
