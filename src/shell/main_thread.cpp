@@ -60,13 +60,9 @@ void post(std::function<void()> work) {
   }
 }
 
-bool is_current() {
-  return g_main_id.load() == std::this_thread::get_id();
-}
+bool is_current() { return g_main_id.load() == std::this_thread::get_id(); }
 
-void adopt_current() {
-  g_main_id.store(std::this_thread::get_id());
-}
+void adopt_current() { g_main_id.store(std::this_thread::get_id()); }
 
 void assert_current() {
   if (!is_current()) {

@@ -4,24 +4,12 @@
 
 namespace veltrane {
 
-const std::string& SchemeRequest::method() const {
-  return m_impl->method;
-}
-const std::string& SchemeRequest::uri() const {
-  return m_impl->uri;
-}
-const std::string& SchemeRequest::path() const {
-  return m_impl->path;
-}
-const HeaderList& SchemeRequest::headers() const {
-  return m_impl->headers;
-}
-Bytes& SchemeRequest::body() {
-  return m_impl->body;
-}
-const std::string& SchemeRequest::webview_label() const {
-  return m_impl->webview_label;
-}
+const std::string& SchemeRequest::method() const { return m_impl->method; }
+const std::string& SchemeRequest::uri() const { return m_impl->uri; }
+const std::string& SchemeRequest::path() const { return m_impl->path; }
+const HeaderList& SchemeRequest::headers() const { return m_impl->headers; }
+Bytes& SchemeRequest::body() { return m_impl->body; }
+const std::string& SchemeRequest::webview_label() const { return m_impl->webview_label; }
 
 namespace {
 
@@ -63,13 +51,9 @@ void fail_on_main_thread(GObjectPtr<WebKitURISchemeRequest> request) {
 
 }  // namespace
 
-SchemeRequest::Impl::~Impl() {
-  fail_on_main_thread(std::move(request));
-}
+SchemeRequest::Impl::~Impl() { fail_on_main_thread(std::move(request)); }
 
-void SchemeRequest::fail() {
-  fail_on_main_thread(std::move(m_impl->request));
-}
+void SchemeRequest::fail() { fail_on_main_thread(std::move(m_impl->request)); }
 
 void SchemeRequest::respond(int status, HeaderList headers, Bytes body) {
   if (main_thread::is_current()) {

@@ -8,8 +8,8 @@
 #include "shell/recovery_page.h"
 #include "shell/toolkit_objects.h"
 #include "shell/web_context.h"
-#include "shell/webkit_compat.h"
 #include "shell/webview_close.h"
+#include "shell/webkit_compat.h"
 #include "shell_scripts_js.h"
 
 namespace veltrane {
@@ -55,29 +55,17 @@ void apply_settings(WebKitWebView* view, const WindowDefinition& definition) {
 Webview::Webview(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Webview::~Webview() = default;
 
-const std::string& Webview::label() const {
-  return m_impl->label;
-}
+const std::string& Webview::label() const { return m_impl->label; }
 
-std::shared_ptr<Window> Webview::window() const {
-  return m_impl->window.lock();
-}
+std::shared_ptr<Window> Webview::window() const { return m_impl->window.lock(); }
 
-ResourceStore& Webview::resources() {
-  return m_impl->resources;
-}
+ResourceStore& Webview::resources() { return m_impl->resources; }
 
-bool Webview::alive() const {
-  return m_impl->alive.load();
-}
+bool Webview::alive() const { return m_impl->alive.load(); }
 
-std::uint64_t Webview::document() const {
-  return m_impl->document.load();
-}
+std::uint64_t Webview::document() const { return m_impl->document.load(); }
 
-void* Webview::native_handle() const {
-  return m_impl->view;
-}
+void* Webview::native_handle() const { return m_impl->view; }
 
 void Webview::evaluate_script(std::string script) {
   main_thread::post([weak = weak_from_this(), script = std::move(script)] {
