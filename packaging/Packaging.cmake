@@ -44,23 +44,24 @@ add_custom_target(veltrane_icons ALL DEPENDS ${icon_files})
 # "veltrane", "Veltrane", and X11 desktops match StartupWMClass against the class part. Under
 # Wayland the window announces the identifier as its application id, which desktops match
 # against the entry's file name.
-set(VELTRANE_PRODUCT_NAME "Veltrane")
-set(VELTRANE_DESCRIPTION "A Shell App")
-set(VELTRANE_PROGRAM "veltrane")
-set(VELTRANE_WM_CLASS "Veltrane")
-configure_file(${PROJECT_SOURCE_DIR}/packaging/com.veltrane.desktop.desktop
-               ${VELTRANE_PACKAGING_DIR}/com.veltrane.desktop.desktop @ONLY)
-install(FILES ${VELTRANE_PACKAGING_DIR}/com.veltrane.desktop.desktop DESTINATION share/applications
+set(VELTRANE_PROGRAM ${PROJECT_NAME})
+string(SUBSTRING ${VELTRANE_PROGRAM} 0 1 program_initial)
+string(SUBSTRING ${VELTRANE_PROGRAM} 1 -1 program_rest)
+string(TOUPPER ${program_initial} program_initial)
+set(VELTRANE_WM_CLASS ${program_initial}${program_rest})
+configure_file(${PROJECT_SOURCE_DIR}/packaging/desktop_entry.desktop.in
+               ${VELTRANE_PACKAGING_DIR}/${VELTRANE_IDENTIFIER}.desktop @ONLY)
+install(FILES ${VELTRANE_PACKAGING_DIR}/${VELTRANE_IDENTIFIER}.desktop DESTINATION share/applications
         COMPONENT ${VELTRANE_DESKTOP_COMPONENT})
 
 install(TARGETS veltrane RUNTIME DESTINATION bin COMPONENT ${VELTRANE_PROGRAM_COMPONENT})
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME veltrane)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "you")
-set(CPACK_PACKAGE_CONTACT "you")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${VELTRANE_DESCRIPTION}")
+set(CPACK_PACKAGE_VENDOR "${VELTRANE_AUTHORS}")
+set(CPACK_PACKAGE_CONTACT "${VELTRANE_AUTHORS}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,14 +1,16 @@
 #include "settings/package_info.h"
 
+#include "settings/product_identity.h"
+
 namespace veltrane {
 
 Result<PackageInfo> make_package_info() {
-  VELTRANE_TRY(version, SemVer::parse("2.3.0"));
+  VELTRANE_TRY(version, SemVer::parse(product::kVersion));
   return PackageInfo{
-      .name = "Veltrane",
+      .name = std::string(product::kName),
       .version = std::move(version),
-      .authors = "you",
-      .description = "A Shell App",
+      .authors = std::string(product::kAuthors),
+      .description = std::string(product::kDescription),
       .internal_name = "app",
   };
 }

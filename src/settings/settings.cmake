@@ -1,3 +1,6 @@
+configure_file(${CMAKE_CURRENT_LIST_DIR}/product_identity.h.in
+               ${CMAKE_CURRENT_BINARY_DIR}/generated/settings/product_identity.h @ONLY)
+target_include_directories(veltrane_settings PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_sources(veltrane_settings PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/app_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/asset_set.cpp

@@ -4,8 +4,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
-#include <vector>
 
 #include "permissions/access_authority.h"
 #include "settings/app_settings.h"
@@ -31,11 +29,9 @@ struct ApplicationContext {
   AppSettings settings;
   AssetSet assets;
   std::optional<WindowIcon> default_window_icon;
-  std::optional<Bytes> app_icon;
   PackageInfo package_info;
   Pattern pattern = Pattern::Brownfield;
   std::shared_ptr<const AccessAuthority> access_authority;
-  std::optional<std::vector<std::string>> plugin_global_scripts;
 };
 
 }  // namespace veltrane

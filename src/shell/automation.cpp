@@ -1,6 +1,7 @@
 #include "shell/automation.h"
 
 #include "shell/application.h"
+#include "shell/gobject_ptr.h"
 #include "shell/main_thread.h"
 #include "shell/webview.h"
 
@@ -19,14 +20,14 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   Application* app = Application::current();
   if (!app) return;
   const auto& context = app->context();
-  WebKitApplicationInfo* info = webkit_application_info_new();
+  const GlibPtr<WebKitApplicationInfo, webkit_application_info_unref> owner(webkit_application_info_new());
+  WebKitApplicationInfo* info = owner.get();
   webkit_application_info_set_name(info, context.settings.product_name.c_str());
   const auto& version = context.package_info.version;
   webkit_application_info_set_version(info, static_cast<guint64>(version.major),
                                       static_cast<guint64>(version.minor),
                                       static_cast<guint64>(version.patch));
   webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), nullptr);
 }
 

@@ -1,19 +1,10 @@
 #include "shell/desktop_theme.h"
 
-#include <memory>
-
 #include <gio/gio.h>
 
+#include "support/glib_ptr.h"
+
 namespace veltrane {
-
-namespace {
-
-struct VariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
-
-}  // namespace
 
 Theme theme_from_color_scheme(std::uint32_t value) {
   return value == 1 ? Theme::Dark : Theme::Light;
@@ -22,7 +13,7 @@ Theme theme_from_color_scheme(std::uint32_t value) {
 Theme theme_from_read_reply(GVariant* reply) {
   if (!g_variant_is_of_type(reply, G_VARIANT_TYPE("(v)"))) return Theme::Light;
   // The reply is v(v(u)); unwrap every variant level before looking for the number.
-  VariantPtr value(g_variant_get_child_value(reply, 0));
+  GVariantPtr value(g_variant_get_child_value(reply, 0));
   while (value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_VARIANT))
     value.reset(g_variant_get_variant(value.get()));
   if (!value || !g_variant_is_of_type(value.get(), G_VARIANT_TYPE_UINT32)) return Theme::Light;

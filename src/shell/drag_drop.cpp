@@ -62,12 +62,11 @@ Json physical_position(GtkWidget* view, int x, int y) {
 // so cannot reach the page as text, are left out.
 std::vector<std::string> file_paths(GtkSelectionData* selection) {
   std::vector<std::string> paths;
-  gchar** uris = gtk_selection_data_get_uris(selection);
-  for (gchar** uri = uris; uri && *uri; ++uri) {
+  GStrvPtr uris(gtk_selection_data_get_uris(selection));
+  for (gchar** uri = uris.get(); uri && *uri; ++uri) {
     GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));
     if (path && g_utf8_validate(path.get(), -1, nullptr)) paths.emplace_back(path.get());
   }
-  g_strfreev(uris);
   return paths;
 }
 
@@ -152,11 +151,8 @@ gboolean on_drop(GtkWidget* view, GdkDragContext* drag, int x, int y, guint time
 void watch_file_drops(const std::shared_ptr<Webview>& webview) {
   main_thread::assert_current();
   GtkWidget* view = GTK_WIDGET(webview->impl().view);
-  auto* watch = new DropWatch{};
+  auto* watch = attach(view, "veltrane-drop-watch", std::make_unique<DropWatch>());
   watch->webview = webview;
-  // The handlers go with the widget at dispose, before its data is freed.
-  g_object_set_data_full(G_OBJECT(view), "veltrane-drop-watch", watch,
-                         [](gpointer data) { delete static_cast<DropWatch*>(data); });
   g_signal_connect(view, "drag-motion", G_CALLBACK(on_motion), watch);
   g_signal_connect(view, "drag-data-received", G_CALLBACK(on_data_received), watch);
   g_signal_connect(view, "drag-leave", G_CALLBACK(on_leave), watch);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <string>
-#include <utility>
 
 #include <glib-object.h>
+
+#include "support/glib_ptr.h"
 
 namespace veltrane {
 
@@ -24,57 +24,19 @@ GObjectPtr<T> retain(T* object) {
   return GObjectPtr<T>(object ? static_cast<T*>(g_object_ref(object)) : nullptr);
 }
 
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+// Hands `state` to `object` under `key`: it is deleted when the object is finalized (after its
+// signal handlers are gone) or when the key is set again. Answers the state, for those handlers.
+template <typename T>
+T* attach(gpointer object, const char* key, std::unique_ptr<T> state) {
+  T* owned = state.release();
+  g_object_set_data_full(G_OBJECT(object), key, owned, [](gpointer data) { delete static_cast<T*>(data); });
+  return owned;
+}
 
-struct GFree {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<char, GFree>;
-
-// A signal connection that is disconnected when the handle goes.
-class SignalConnection {
- public:
-  SignalConnection() = default;
-  SignalConnection(gpointer instance, gulong id) : m_instance(instance), m_id(id) {
-    g_object_add_weak_pointer(G_OBJECT(m_instance), &m_instance);
-  }
-  SignalConnection(SignalConnection&& other) noexcept { *this = std::move(other); }
-  SignalConnection& operator=(SignalConnection&& other) noexcept {
-    if (this != &other) {
-      disconnect();
-      m_instance = other.m_instance;
-      m_id = std::exchange(other.m_id, 0);
-      if (m_instance) {
-        g_object_remove_weak_pointer(G_OBJECT(m_instance), &other.m_instance);
-        g_object_add_weak_pointer(G_OBJECT(m_instance), &m_instance);
-      }
-      other.m_instance = nullptr;
-    }
-    return *this;
-  }
-  ~SignalConnection() { disconnect(); }
-
-  void disconnect() {
-    if (m_instance) {
-      if (m_id) g_signal_handler_disconnect(m_instance, m_id);
-      g_object_remove_weak_pointer(G_OBJECT(m_instance), &m_instance);
-    }
-    m_instance = nullptr;
-    m_id = 0;
-  }
-
- private:
-  gpointer m_instance = nullptr;
-  gulong m_id = 0;
-};
-
-// Connects a signal; the handler is disconnected when the returned handle is dropped.
-template <typename Callback>
-[[nodiscard]] SignalConnection connect(gpointer instance, const char* signal, Callback callback, gpointer data) {
-  return SignalConnection(instance, g_signal_connect(instance, signal, G_CALLBACK(callback), data));
+// The state attached to `object` under `key`, or nullptr.
+template <typename T>
+T* attached(gpointer object, const char* key) {
+  return static_cast<T*>(g_object_get_data(G_OBJECT(object), key));
 }
 
 }  // namespace veltrane

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "shell/application.h"
+#include "shell/gobject_ptr.h"
 #include "shell/recovery_page.h"
 
 namespace veltrane {
@@ -215,9 +217,8 @@ class LoadRecovery {
 }  // namespace
 
 void watch_load_recovery(Application& app, WebKitWebView* view) {
-  auto* recovery = new LoadRecovery(app.context(), app.recovery_timing(), view);
-  g_object_set_data_full(G_OBJECT(view), kRecoveryKey, recovery,
-                         [](gpointer data) { delete static_cast<LoadRecovery*>(data); });
+  auto* recovery =
+      attach(view, kRecoveryKey, std::make_unique<LoadRecovery>(app.context(), app.recovery_timing(), view));
   g_signal_connect(view, "load-changed", G_CALLBACK(LoadRecovery::on_load_changed), recovery);
   g_signal_connect(view, "load-failed", G_CALLBACK(LoadRecovery::on_load_failed), recovery);
   g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(LoadRecovery::on_tls_failed), recovery);

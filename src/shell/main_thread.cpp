@@ -9,6 +9,8 @@
 
 #include <glib.h>
 
+#include "support/glib_ptr.h"
+
 namespace veltrane::main_thread {
 
 namespace {
@@ -51,11 +53,10 @@ void post(std::function<void()> work) {
     if (!q.scheduled) q.scheduled = schedule = true;
   }
   if (schedule) {
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, drain, nullptr, nullptr);
-    g_source_attach(source, nullptr);
-    g_source_unref(source);
+    GSourcePtr source(g_idle_source_new());
+    g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+    g_source_set_callback(source.get(), drain, nullptr, nullptr);
+    g_source_attach(source.get(), nullptr);
   }
 }
 

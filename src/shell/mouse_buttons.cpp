@@ -116,9 +116,7 @@ gboolean on_button(GtkWidget* widget, GdkEventButton* event, gpointer data) {
 }  // namespace
 
 void handle_mouse_buttons(WebKitWebView* view) {
-  auto* held = new ButtonState;
-  g_object_set_data_full(G_OBJECT(view), kStateKey, held,
-                         [](gpointer data) { delete static_cast<ButtonState*>(data); });
+  auto* held = attach(view, kStateKey, std::make_unique<ButtonState>());
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), held);
   g_signal_connect(view, "button-release-event", G_CALLBACK(on_button), held);
 }

@@ -17,11 +17,10 @@ void finish(const std::shared_ptr<SchemeRequest::Impl>& impl, int status, Header
   GObjectPtr<WebKitURISchemeRequest> request(impl->request.release());
   if (!request) return;
   auto* owned = new Bytes(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer data) { delete static_cast<Bytes*>(data); }, owned);
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  gint64 length = static_cast<gint64>(g_bytes_get_size(bytes));
-  g_bytes_unref(bytes);
+  GBytesPtr bytes(g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<Bytes*>(data); }, owned));
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  gint64 length = static_cast<gint64>(g_bytes_get_size(bytes.get()));
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
   SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -80,14 +79,13 @@ std::shared_ptr<SchemeRequest::Impl> make_scheme_request(WebKitURISchemeRequest*
     const char* value;
     while (soup_message_headers_iter_next(&iter, &name, &value)) impl->headers.emplace_back(name, value);
   }
-  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+  if (GObjectPtr<GInputStream> body{webkit_uri_scheme_request_get_http_body(request)}) {
     std::uint8_t chunk[65536];
     while (true) {
-      gssize n = g_input_stream_read(body, chunk, sizeof chunk, nullptr, nullptr);
+      gssize n = g_input_stream_read(body.get(), chunk, sizeof chunk, nullptr, nullptr);
       if (n <= 0) break;
       impl->body.insert(impl->body.end(), chunk, chunk + n);
     }
-    g_object_unref(body);
   }
   if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
     if (auto webview = webview_of(view)) impl->webview_label = webview->label();

@@ -27,12 +27,10 @@ struct Webview::Impl {
   std::atomic<std::uint64_t> document{0};
   // Borrowed: the widget is owned by its window's container.
   WebKitWebView* view = nullptr;
-  std::vector<SignalConnection> connections;
 };
 
 struct Window::Impl {
   std::string label;
-  Application* application = nullptr;
   WindowDefinition definition;
   ResourceStore resources;
   std::atomic<bool> alive{true};
@@ -40,7 +38,6 @@ struct Window::Impl {
   GtkBox* box = nullptr;
   mutable std::mutex webviews_mutex;
   std::vector<std::shared_ptr<Webview>> webviews;
-  std::vector<SignalConnection> connections;
 };
 
 class Application;

@@ -34,13 +34,12 @@ void on_shell_scheme(WebKitURISchemeRequest* request, gpointer) {
   std::string origin = "shell://localhost";
   if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
     if (const char* uri = webkit_web_view_get_uri(view)) {
-      GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-      if (parsed) {
-        int port = g_uri_get_port(parsed);
-        const char* host = g_uri_get_host(parsed);
-        origin = port > 0 ? fmt::format("{}://{}:{}", g_uri_get_scheme(parsed), host ? host : "", port)
-                          : fmt::format("{}://{}", g_uri_get_scheme(parsed), host ? host : "");
-        g_uri_unref(parsed);
+      if (GUriPtr parsed{g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr)}) {
+        int port = g_uri_get_port(parsed.get());
+        const char* host = g_uri_get_host(parsed.get());
+        const char* scheme = g_uri_get_scheme(parsed.get());
+        origin = port > 0 ? fmt::format("{}://{}:{}", scheme, host ? host : "", port)
+                          : fmt::format("{}://{}", scheme, host ? host : "");
       }
     }
   }

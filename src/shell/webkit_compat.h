@@ -6,6 +6,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "support/glib_ptr.h"
+
 namespace veltrane::compat {
 
 // The text of a script message (the 4.1 signal passes a WebKitJavascriptResult).
@@ -14,10 +16,8 @@ inline std::string script_message_text(WebKitJavascriptResult* result) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   G_GNUC_END_IGNORE_DEPRECATIONS
   if (!jsc_value_is_string(value)) return {};
-  char* text = jsc_value_to_string(value);
-  std::string out = text ? text : "";
-  g_free(text);
-  return out;
+  GCharPtr text(jsc_value_to_string(value));
+  return text ? text.get() : "";
 }
 
 // Where the engine keeps local storage for this program (the 4.1 API only answers through a

@@ -31,11 +31,10 @@ void add_script(WebKitUserContentManager* manager, std::string_view source) {
   // The shell's own page gets none of them: it has no command access.
   std::string recovery_pattern(kRecoveryPattern);
   const char* blocked[] = {recovery_pattern.c_str(), nullptr};
-  WebKitUserScript* script =
+  const GlibPtr<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, blocked);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, blocked));
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 void apply_settings(WebKitWebView* view, const WindowDefinition& definition) {
@@ -89,7 +88,7 @@ void Webview::load(const std::string& address) {
 }
 
 std::shared_ptr<Webview> webview_of(WebKitWebView* view) {
-  auto* weak = static_cast<std::weak_ptr<Webview>*>(g_object_get_data(G_OBJECT(view), kWebviewKey));
+  auto* weak = attached<std::weak_ptr<Webview>>(view, kWebviewKey);
   return weak ? weak->lock() : nullptr;
 }
 
@@ -100,21 +99,19 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
   impl->window = window;
   auto webview = std::make_shared<Webview>(std::move(impl));
 
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  add_script(manager, js::ipc_channel_js);
-  for (const auto& script : app.hooks().page_scripts(*webview)) add_script(manager, script);
-  webkit_user_content_manager_register_script_message_handler(manager, "ipc");
+  GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
+  add_script(manager.get(), js::ipc_channel_js);
+  for (const auto& script : app.hooks().page_scripts(*webview)) add_script(manager.get(), script);
+  webkit_user_content_manager_register_script_message_handler(manager.get(), "ipc");
   auto* weak = new std::weak_ptr<Webview>(webview);
-  g_signal_connect_data(manager, "script-message-received::ipc", G_CALLBACK(on_script_message), weak,
-                        [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Webview>*>(data); },
-                        GConnectFlags{});
+  g_signal_connect_data(
+      manager.get(), "script-message-received::ipc", G_CALLBACK(on_script_message), weak,
+      [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Webview>*>(data); }, GConnectFlags{});
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shared_web_context(),
-                                            "user-content-manager", manager, "is-controlled-by-automation",
-                                            automation_allowed(), nullptr));
-  g_object_unref(manager);
-  g_object_set_data_full(G_OBJECT(view), kWebviewKey, new std::weak_ptr<Webview>(webview),
-                         [](gpointer data) { delete static_cast<std::weak_ptr<Webview>*>(data); });
+                                            "user-content-manager", manager.get(),
+                                            "is-controlled-by-automation", automation_allowed(), nullptr));
+  attach(view, kWebviewKey, std::make_unique<std::weak_ptr<Webview>>(webview));
   apply_settings(view, definition);
   handle_mouse_buttons(view);
   watch_load_recovery(app, view);
@@ -128,7 +125,7 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
                      webview->impl().view = nullptr;
                      webview->resources().clear();
                    }),
-                   g_object_get_data(G_OBJECT(view), kWebviewKey));
+                   attached<std::weak_ptr<Webview>>(view, kWebviewKey));
   return webview;
 }
 

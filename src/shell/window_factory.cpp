@@ -67,6 +67,8 @@ void on_destroy(GtkWidget*, gpointer data) {
   app->forget_window(impl.label);
 }
 
+constexpr char kGeometryKey[] = "veltrane-geometry";
+
 // What the last resize and move reported: the size in physical pixels, which a scale change can
 // alter without a new logical size, and the logical position.
 struct Geometry {
@@ -75,7 +77,7 @@ struct Geometry {
 };
 
 void report_resize(Window& window, GtkWidget* widget, int scale) {
-  auto* last = static_cast<Geometry*>(g_object_get_data(G_OBJECT(widget), "veltrane-geometry"));
+  auto* last = attached<Geometry>(widget, kGeometryKey);
   auto size = physical_size(widget, scale);
   if (last->size == size) return;
   last->size = size;
@@ -86,7 +88,7 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   auto window = lock(data);
   Application* app = Application::current();
   if (!window || !app) return FALSE;
-  auto* last = static_cast<Geometry*>(g_object_get_data(G_OBJECT(widget), "veltrane-geometry"));
+  auto* last = attached<Geometry>(widget, kGeometryKey);
   int scale = window_scale(window->impl());
   int x, y;
   gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
@@ -128,12 +130,10 @@ void set_icon(GtkWindow* window, const ApplicationContext& context) {
   const auto& icon = *context.default_window_icon;
   auto layout = rgba_layout(icon.width, icon.height);
   if (!layout || icon.rgba.size() != layout->bytes) return;
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, layout->width, layout->height,
-                                                layout->stride);
-  g_bytes_unref(bytes);
-  gtk_window_set_icon(window, pixbuf);
-  g_object_unref(pixbuf);
+  GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                         layout->width, layout->height, layout->stride));
+  gtk_window_set_icon(window, pixbuf.get());
 }
 
 void place(GtkWindow* window, const WindowDefinition& definition) {
@@ -198,7 +198,6 @@ Result<std::shared_ptr<Window>> build_window(Application& app, const WindowDefin
   main_thread::assert_current();
   auto impl = std::make_unique<Window::Impl>();
   impl->label = definition.label;
-  impl->application = &app;
   impl->definition = definition;
   auto window = std::make_shared<Window>(std::move(impl));
 
@@ -221,11 +220,8 @@ Result<std::shared_ptr<Window>> build_window(Application& app, const WindowDefin
     window->impl().webviews.push_back(webview);
   }
 
-  auto* handle = new WindowHandle{window};
-  g_object_set_data_full(G_OBJECT(native), "veltrane-window", handle,
-                         [](gpointer data) { delete static_cast<WindowHandle*>(data); });
-  g_object_set_data_full(G_OBJECT(native), "veltrane-geometry", new Geometry,
-                         [](gpointer data) { delete static_cast<Geometry*>(data); });
+  auto* handle = attach(native, "veltrane-window", std::make_unique<WindowHandle>(WindowHandle{window}));
+  attach(native, kGeometryKey, std::make_unique<Geometry>());
   g_signal_connect(native, "delete-event", G_CALLBACK(on_delete), handle);
   g_signal_connect(native, "destroy", G_CALLBACK(on_destroy), handle);
   g_signal_connect(native, "configure-event", G_CALLBACK(on_configure), handle);

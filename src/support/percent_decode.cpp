@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "support/glib_ptr.h"
+
 namespace veltrane {
 
 namespace {
@@ -26,9 +28,8 @@ std::string utf8_lossy(std::string_view bytes) {
     if (g_utf8_validate(part.data(), static_cast<gssize>(part.size()), nullptr)) {
       out += part;
     } else {
-      char* valid = g_utf8_make_valid(part.data(), static_cast<gssize>(part.size()));
-      out += valid;
-      g_free(valid);
+      GCharPtr valid(g_utf8_make_valid(part.data(), static_cast<gssize>(part.size())));
+      out += valid.get();
     }
     if (nul == std::string_view::npos) return out;
     out += '\0';

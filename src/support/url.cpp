@@ -4,6 +4,8 @@
 
 #include <glib.h>
 
+#include "support/glib_ptr.h"
+
 namespace veltrane {
 
 namespace {
@@ -32,24 +34,20 @@ Error take(GError* error) {
 }  // namespace
 
 Result<Url> Url::adopt(void* handle) {
-  auto* uri = static_cast<GUri*>(handle);
+  const GUriPtr owner(static_cast<GUri*>(handle));
+  GUri* uri = owner.get();
   // GUri parses "a:.//b" (dot segments removed) to a host-less path starting "//", which it then
   // cannot write out: g_uri_to_string() returns NULL. No such URL can be written, so it is invalid.
   const char* path = g_uri_get_path(uri);
-  if (!g_uri_get_host(uri) && path[0] == '/' && path[1] == '/') {
-    g_uri_unref(uri);
-    return fail("invalid URL");
-  }
+  if (!g_uri_get_host(uri) && path[0] == '/' && path[1] == '/') return fail("invalid URL");
   Url url;
   url.m_scheme = lower(g_uri_get_scheme(uri));
   url.m_host = lower(g_uri_get_host(uri));
   int port = g_uri_get_port(uri);
-  if (port >= 0 && port <= 65535 && default_port(url.m_scheme) != port) url.m_port = static_cast<std::uint16_t>(port);
+  if (port >= 0 && port <= 65535 && default_port(url.m_scheme) != port)
+    url.m_port = static_cast<std::uint16_t>(port);
   url.m_path = g_uri_get_path(uri);
-  char* text = g_uri_to_string(uri);
-  url.m_text = text;
-  g_free(text);
-  g_uri_unref(uri);
+  url.m_text = GCharPtr(g_uri_to_string(uri)).get();
   return url;
 }
 
@@ -64,10 +62,9 @@ Result<Url> Url::parse(std::string_view text) {
 Result<Url> Url::resolve(std::string_view reference) const {
   std::string owned(reference);
   GError* error = nullptr;
-  GUri* base = g_uri_parse(m_text.c_str(), kFlags, &error);
+  GUriPtr base(g_uri_parse(m_text.c_str(), kFlags, &error));
   if (!base) return take(error);
-  GUri* uri = g_uri_parse_relative(base, owned.c_str(), kFlags, &error);
-  g_uri_unref(base);
+  GUri* uri = g_uri_parse_relative(base.get(), owned.c_str(), kFlags, &error);
   if (!uri) return take(error);
   return adopt(uri);
 }

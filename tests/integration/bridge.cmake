@@ -4,10 +4,7 @@ veltrane_integration_test(bridge_transport_integration_test
   SOURCES bridge/command_coverage_test.cpp bridge/invoke_round_trip_test.cpp bridge/page_data_test.cpp
           bridge/target_gone_test.cpp bridge/page_lifetime_test.cpp
           bridge/scheme_request_test.cpp)
-target_include_directories(bridge_transport_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 veltrane_integration_test(bridge_mouse_buttons_integration_test SOURCES bridge/mouse_buttons_test.cpp)
-target_include_directories(bridge_mouse_buttons_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 veltrane_integration_test(bridge_channels_integration_test SOURCES bridge/reply_size_test.cpp)
-target_include_directories(bridge_channels_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

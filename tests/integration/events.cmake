@@ -8,10 +8,6 @@ target_link_libraries(window_events_integration_test PRIVATE X11::X11)
 set_tests_properties(window_events_integration_test PROPERTIES ENVIRONMENT "WM=openbox")
 # The desktop theme against a fake portal that owns the portal's name on the test's session bus.
 veltrane_integration_test(theme_integration_test SOURCES events/theme_test.cpp events/fake_portal.cpp)
-foreach(test events_integration_test window_events_integration_test theme_integration_test)
-  # The sources live one folder below the harness.
-  target_include_directories(${test} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-endforeach()
 
 # A WebDriver client drives the shipped program (built for the loopback page) through
 # WebKitWebDriver; the script serves that page itself.

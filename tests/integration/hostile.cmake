@@ -5,4 +5,3 @@ veltrane_integration_test(hostile_page_integration_test
   hostile/cross_origin_frame_test.cpp hostile/forged_request_test.cpp hostile/numeric_extremes_test.cpp
   hostile/script_injection_test.cpp
   LIBS veltrane_commands TIMEOUT 120)
-target_include_directories(hostile_page_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

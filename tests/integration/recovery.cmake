@@ -2,4 +2,3 @@
 veltrane_integration_test(recovery_integration_test
   SOURCES recovery/unreachable_app_test.cpp recovery/web_process_death_test.cpp recovery/recovery_fixture.cpp
   TIMEOUT 300)
-target_include_directories(recovery_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

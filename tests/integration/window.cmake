@@ -3,35 +3,27 @@
 # output scale, GDK_SCALE the X server's).
 veltrane_integration_test(window_integration_test
   SOURCES window/window_family_test.cpp window/drag_region_test.cpp window/backend_getters_test.cpp)
-target_include_directories(window_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 set_tests_properties(window_integration_test PROPERTIES
   ENVIRONMENT "WM=openbox;WESTON_PROTOCOL_LOG=${CMAKE_CURRENT_BINARY_DIR}/window_integration_test.weston.log")
 
 veltrane_integration_test(window_hidpi_integration_test SOURCES window/hidpi_test.cpp)
-target_include_directories(window_hidpi_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 set_tests_properties(window_hidpi_integration_test PROPERTIES ENVIRONMENT "GDK_SCALE=2;SCALE=2;SCREEN=3840x2160x24")
 
 veltrane_integration_test(window_monitors_integration_test SOURCES window/monitors_test.cpp
   X11_ONLY "monitors of its own are made with xrandr; weston's outputs are fixed at start")
-target_include_directories(window_monitors_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 set_tests_properties(window_monitors_integration_test PROPERTIES ENVIRONMENT "SCREEN=2560x1024x24")
 
 # The theme getter against the events tests' fake portal (answering, or hung), and in a process
 # without a session bus.
 veltrane_integration_test(window_theme_integration_test SOURCES window/theme_test.cpp events/fake_portal.cpp)
-target_include_directories(window_theme_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 veltrane_integration_test(window_no_session_bus_integration_test SOURCES window/no_session_bus_test.cpp)
-target_include_directories(window_no_session_bus_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 # A scale change while the program runs, announced by an XSETTINGS manager of the test's own.
 find_package(X11 REQUIRED)
 veltrane_integration_test(window_scale_change_integration_test
   SOURCES window/scale_change_test.cpp window/xsettings_manager.cpp)
-target_include_directories(window_scale_change_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(window_scale_change_integration_test PRIVATE X11::X11)
 
 # A session bus that accepts and never answers; a shell that waited for it would never get going.
 veltrane_integration_test(window_silent_session_bus_integration_test TIMEOUT 120
   SOURCES window/silent_session_bus_test.cpp)
-target_include_directories(window_silent_session_bus_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_include_directories(window_silent_session_bus_integration_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)

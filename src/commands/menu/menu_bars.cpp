@@ -94,9 +94,4 @@ void MenuBars::on_window_created(Window& window) {
   show(slot(window), window, m_app_menu);
 }
 
-GtkWidget* MenuBars::menu_bar(const Window& window) const {
-  auto it = m_slots.find(static_cast<GtkWindow*>(window.native_handle()));
-  return it == m_slots.end() ? nullptr : it->second.bar;
-}
-
 }  // namespace veltrane

@@ -30,9 +30,6 @@ class MenuBars {
   // A new window shows the application menu.
   void on_window_created(Window& window);
 
-  // The menu bar widget a window shows, or nullptr; for tests.
-  GtkWidget* menu_bar(const Window& window) const;
-
  private:
   struct Slot {
     std::shared_ptr<Menu> own;

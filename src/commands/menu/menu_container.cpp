@@ -10,10 +10,8 @@ namespace veltrane {
 namespace {
 
 GtkWidget* nth_child(GtkMenuShell* shell, std::size_t position) {
-  GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
-  auto* child = static_cast<GtkWidget*>(g_list_nth_data(children, static_cast<guint>(position)));
-  g_list_free(children);
-  return child;
+  GListPtr children(gtk_container_get_children(GTK_CONTAINER(shell)));
+  return static_cast<GtkWidget*>(g_list_nth_data(children.get(), static_cast<guint>(position)));
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ GdkAccelerator as_pressed(GdkAccelerator keys) {
   GdkKeymapKey* entries = nullptr;
   gint count = 0;
   if (!keymap || !gdk_keymap_get_entries_for_keyval(keymap, keys.keyval, &entries, &count)) return keys;
+  const GlibPtr<GdkKeymapKey, g_free> entries_owner(entries);
   guint shifted = 0;
   for (gint i = 0; i < count && !shifted; ++i) {
     if (entries[i].level != 0) continue;
@@ -47,18 +48,15 @@ GdkAccelerator as_pressed(GdkAccelerator keys) {
         (consumed & GDK_SHIFT_MASK))
       shifted = produced;
   }
-  g_free(entries);
   if (!shifted || gdk_keyval_to_lower(shifted) == gdk_keyval_to_lower(keys.keyval)) return keys;
   return GdkAccelerator{shifted, keys.mods};
 }
 
 Result<GObjectPtr<GdkPixbuf>> pixbuf_of(const ImageData& image) {
   VELTRANE_TRY(layout, icon_pixel_layout(image));
-  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-  GObjectPtr<GdkPixbuf> pixbuf(
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, layout.width, layout.height, layout.stride));
-  g_bytes_unref(bytes);
-  return pixbuf;
+  GBytesPtr bytes(g_bytes_new(image.rgba.data(), image.rgba.size()));
+  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                         layout.width, layout.height, layout.stride));
 }
 
 // Keeps the aspect: the longer side becomes `longest_side`.
@@ -74,17 +72,16 @@ GObjectPtr<GdkPixbuf> scaled(GdkPixbuf* pixbuf, int longest_side) {
 // The entry of `shell` or of its submenus that is bound to the key.
 GtkWidget* entry_bound_to(GtkWidget* shell, guint keyval, GdkModifierType mods) {
   GtkWidget* found = nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
-  for (GList* it = children; it && !found; it = it->next) {
+  GListPtr children(gtk_container_get_children(GTK_CONTAINER(shell)));
+  for (GList* it = children.get(); it && !found; it = it->next) {
     auto* widget = GTK_WIDGET(it->data);
     if (!GTK_IS_MENU_ITEM(widget)) continue;
-    auto* installed = static_cast<InstalledAccelerator*>(g_object_get_data(G_OBJECT(widget), kAccelKey));
+    auto* installed = attached<InstalledAccelerator>(widget, kAccelKey);
     if (installed && installed->accelerator.keyval == keyval && installed->accelerator.mods == mods)
       found = widget;
     else if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget)))
       found = entry_bound_to(submenu, keyval, mods);
   }
-  g_list_free(children);
   return found;
 }
 
@@ -140,7 +137,7 @@ GdkAccelerator to_gdk(const Accelerator& accelerator) {
 
 void set_entry_accelerator(GtkWidget* widget, const std::optional<Accelerator>& accelerator,
                            GtkAccelGroup* group) {
-  if (auto* installed = static_cast<InstalledAccelerator*>(g_object_get_data(G_OBJECT(widget), kAccelKey)))
+  if (auto* installed = attached<InstalledAccelerator>(widget, kAccelKey))
     gtk_widget_remove_accelerator(widget, installed->group.get(), installed->accelerator.keyval,
                                   installed->accelerator.mods);
   g_object_set_data(G_OBJECT(widget), kAccelKey, nullptr);
@@ -155,8 +152,7 @@ void set_entry_accelerator(GtkWidget* widget, const std::optional<Accelerator>& 
   if (!group || keys.keyval == GDK_KEY_VoidSymbol) return;
   GdkAccelerator binding = as_pressed(keys);
   gtk_widget_add_accelerator(widget, "activate", group, binding.keyval, binding.mods, GTK_ACCEL_VISIBLE);
-  g_object_set_data_full(G_OBJECT(widget), kAccelKey, new InstalledAccelerator{retain(group), binding},
-                         [](gpointer data) { delete static_cast<InstalledAccelerator*>(data); });
+  attach(widget, kAccelKey, std::make_unique<InstalledAccelerator>(retain(group), binding));
 }
 
 bool activate_reserved_accelerator(GtkWidget* bar, const GdkEventKey& event) {

@@ -69,13 +69,12 @@ std::string initial_text(PredefinedItem item, std::optional<std::string> text, c
 // shows the activated entry.
 GtkWindow* target_window(GtkWidget* source) {
   GtkWindow* found = nullptr;
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* it = toplevels; it && !found; it = it->next) {
+  GListPtr toplevels(gtk_window_list_toplevels());
+  for (GList* it = toplevels.get(); it && !found; it = it->next) {
     auto* window = GTK_WINDOW(it->data);
     if (gtk_window_get_window_type(window) == GTK_WINDOW_TOPLEVEL && gtk_window_is_active(window))
       found = window;
   }
-  g_list_free(toplevels);
   if (found) return found;
   // Up through the menus that opened the entry to the window holding the bar or the popup.
   GtkWidget* widget = source;

@@ -3,4 +3,3 @@ veltrane_unit_test(bridge_protocol_test
           protocol/page_channel_test.cpp protocol/scheme_request_parser_test.cpp
           protocol/script_message_parser_test.cpp protocol/value_script_test.cpp
   LIBS veltrane_bridge)
-target_include_directories(bridge_protocol_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
