@@ -93,9 +93,6 @@ void connect_in_thread(GTask* task, gpointer, gpointer, GCancellable* cancellabl
     g_task_return_error(task, error);
 }
 
-// Where the toolkit looks for the session bus once ours has not answered: a path that refuses at once.
-constexpr char kSilencedBusAddress[] = "unix:path=/dev/null/session-bus-did-not-answer";
-
 }  // namespace
 
 struct ThemeWatch::Impl {
@@ -111,11 +108,10 @@ struct ThemeWatch::Impl {
   std::mutex asked_mutex;
   std::vector<Read> asked;
 
-  // Whether connecting has come to an end, and whether the limit ended it; any thread.
+  // Whether connecting has come to an end; any thread.
   std::mutex settled_mutex;
   std::condition_variable settled_signal;
   bool settled = false;
-  bool timed_out = false;
 
   // The rest belongs to the watch thread.
   enum class Bus { Connecting, Connected, Unavailable };
@@ -144,7 +140,7 @@ struct ThemeWatch::Impl {
   }
 
   // `connection` is null when there is no bus to be had.
-  void settle(GObjectPtr<GDBusConnection> connection, bool by_limit = false) {
+  void settle(GObjectPtr<GDBusConnection> connection) {
     if (connect_limit) {
       g_source_destroy(connect_limit);
       g_source_unref(connect_limit);
@@ -153,7 +149,6 @@ struct ThemeWatch::Impl {
     {
       std::lock_guard lock(settled_mutex);
       settled = true;
-      timed_out = by_limit;
     }
     settled_signal.notify_all();
     auto asked = std::exchange(waiting, {});
@@ -226,7 +221,7 @@ struct ThemeWatch::Impl {
   static gboolean on_connect_limit(gpointer data) {
     auto* watch = static_cast<Impl*>(data);
     g_cancellable_cancel(watch->connecting.get());
-    watch->settle(nullptr, true);
+    watch->settle(nullptr);
     return G_SOURCE_REMOVE;
   }
 
@@ -271,10 +266,6 @@ void ThemeWatch::hold_toolkit_until_bus_settles() {
   // The watch's own timer ends the wait at the limit; the margin only guards against a lost wake-up.
   m_impl->settled_signal.wait_for(lock, std::chrono::milliseconds(2 * kPortalReadTimeoutMs),
                                   [this] { return m_impl->settled; });
-  if (!m_impl->timed_out || g_strcmp0(g_getenv("DBUS_SESSION_BUS_ADDRESS"), kSilencedBusAddress) == 0) return;
-  // Changed once, before the first web view: no engine thread is there yet to read the
-  // environment meanwhile, and the web processes started later inherit the refusing address.
-  g_setenv("DBUS_SESSION_BUS_ADDRESS", kSilencedBusAddress, TRUE);
 }
 
 void ThemeWatch::read(std::function<void(Theme)> done) {
