@@ -93,6 +93,16 @@ void connect_in_thread(GTask* task, gpointer, gpointer, GCancellable* cancellabl
     g_task_return_error(task, error);
 }
 
+// Runs `work` on the thread that runs `context`. Unlike g_main_context_invoke, never on the calling
+// thread, which could take the context before the watch thread has made it its own.
+void run_in(GMainContext* context, GSourceFunc work, gpointer data) {
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, work, data, nullptr);
+  g_source_attach(source, context);
+  g_source_unref(source);
+}
+
 }  // namespace
 
 struct ThemeWatch::Impl {
@@ -250,7 +260,7 @@ ThemeWatch::ThemeWatch() : m_impl(std::make_unique<Impl>()) {
 ThemeWatch::~ThemeWatch() {
   g_cancellable_cancel(m_impl->connecting.get());
   g_cancellable_cancel(m_impl->calls.get());
-  g_main_context_invoke(
+  run_in(
       m_impl->context,
       [](gpointer data) {
         static_cast<Impl*>(data)->stop();
@@ -273,7 +283,7 @@ void ThemeWatch::read(std::function<void(Theme)> done) {
     std::lock_guard lock(m_impl->asked_mutex);
     m_impl->asked.push_back({std::move(done), g_get_monotonic_time() + gint64{kPortalReadTimeoutMs} * 1000});
   }
-  g_main_context_invoke(
+  run_in(
       m_impl->context,
       [](gpointer data) {
         auto* watch = static_cast<Impl*>(data);
