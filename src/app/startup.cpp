@@ -14,6 +14,7 @@
 #include "app/compiled_settings.h"
 #include "app/shell_assembly.h"
 #include "shell/application.h"
+#include "shell/silent_session_bus.h"
 
 namespace veltrane {
 
@@ -70,6 +71,8 @@ ApplicationContext assemble_on_worker() {
 }  // namespace
 
 int run() {
+  // First, while this is the only thread.
+  refuse_silent_session_bus();
   auto builder = Application::Builder::create();
   if (!builder) fatal("error while building shell application: " + builder.error().message);
   builder->set_setup([](Application&) { return Result<void>{}; });

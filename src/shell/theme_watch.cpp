@@ -93,8 +93,15 @@ void connect_in_thread(GTask* task, gpointer, gpointer, GCancellable* cancellabl
     g_task_return_error(task, error);
 }
 
-// Where the toolkit looks for the session bus once ours has not answered: a path that refuses at once.
-constexpr char kSilencedBusAddress[] = "unix:path=/dev/null/session-bus-did-not-answer";
+// Runs `work` on the thread that runs `context`. Unlike g_main_context_invoke, never on the calling
+// thread, which could take the context before the watch thread has made it its own.
+void run_in(GMainContext* context, GSourceFunc work, gpointer data) {
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, work, data, nullptr);
+  g_source_attach(source, context);
+  g_source_unref(source);
+}
 
 }  // namespace
 
@@ -111,11 +118,10 @@ struct ThemeWatch::Impl {
   std::mutex asked_mutex;
   std::vector<Read> asked;
 
-  // Whether connecting has come to an end, and whether the limit ended it; any thread.
+  // Whether connecting has come to an end; any thread.
   std::mutex settled_mutex;
   std::condition_variable settled_signal;
   bool settled = false;
-  bool timed_out = false;
 
   // The rest belongs to the watch thread.
   enum class Bus { Connecting, Connected, Unavailable };
@@ -144,7 +150,7 @@ struct ThemeWatch::Impl {
   }
 
   // `connection` is null when there is no bus to be had.
-  void settle(GObjectPtr<GDBusConnection> connection, bool by_limit = false) {
+  void settle(GObjectPtr<GDBusConnection> connection) {
     if (connect_limit) {
       g_source_destroy(connect_limit);
       g_source_unref(connect_limit);
@@ -153,7 +159,6 @@ struct ThemeWatch::Impl {
     {
       std::lock_guard lock(settled_mutex);
       settled = true;
-      timed_out = by_limit;
     }
     settled_signal.notify_all();
     auto asked = std::exchange(waiting, {});
@@ -226,7 +231,7 @@ struct ThemeWatch::Impl {
   static gboolean on_connect_limit(gpointer data) {
     auto* watch = static_cast<Impl*>(data);
     g_cancellable_cancel(watch->connecting.get());
-    watch->settle(nullptr, true);
+    watch->settle(nullptr);
     return G_SOURCE_REMOVE;
   }
 
@@ -255,7 +260,7 @@ ThemeWatch::ThemeWatch() : m_impl(std::make_unique<Impl>()) {
 ThemeWatch::~ThemeWatch() {
   g_cancellable_cancel(m_impl->connecting.get());
   g_cancellable_cancel(m_impl->calls.get());
-  g_main_context_invoke(
+  run_in(
       m_impl->context,
       [](gpointer data) {
         static_cast<Impl*>(data)->stop();
@@ -271,10 +276,6 @@ void ThemeWatch::hold_toolkit_until_bus_settles() {
   // The watch's own timer ends the wait at the limit; the margin only guards against a lost wake-up.
   m_impl->settled_signal.wait_for(lock, std::chrono::milliseconds(2 * kPortalReadTimeoutMs),
                                   [this] { return m_impl->settled; });
-  if (!m_impl->timed_out || g_strcmp0(g_getenv("DBUS_SESSION_BUS_ADDRESS"), kSilencedBusAddress) == 0) return;
-  // Changed once, before the first web view: no engine thread is there yet to read the
-  // environment meanwhile, and the web processes started later inherit the refusing address.
-  g_setenv("DBUS_SESSION_BUS_ADDRESS", kSilencedBusAddress, TRUE);
 }
 
 void ThemeWatch::read(std::function<void(Theme)> done) {
@@ -282,7 +283,7 @@ void ThemeWatch::read(std::function<void(Theme)> done) {
     std::lock_guard lock(m_impl->asked_mutex);
     m_impl->asked.push_back({std::move(done), g_get_monotonic_time() + gint64{kPortalReadTimeoutMs} * 1000});
   }
-  g_main_context_invoke(
+  run_in(
       m_impl->context,
       [](gpointer data) {
         auto* watch = static_cast<Impl*>(data);

@@ -25,8 +25,8 @@ class ThemeWatch {
 
   // Waits, before a web view is made, until connecting to the bus has ended: at most the 5-second
   // limit, a few milliseconds for a live bus. Making a web view has the toolkit connect to the
-  // same bus without any limit; it finds our connection ready, or, when the bus let the limit
-  // pass, an address that refuses at once. Main thread.
+  // same bus without any limit; it finds our connection ready (a bus that never answers was
+  // replaced at start-up, see refuse_silent_session_bus()). Main thread.
   void hold_toolkit_until_bus_settles();
 
   // Asks the portal for the colour scheme. `done` runs once, on the watch thread, within 5 seconds

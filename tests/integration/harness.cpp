@@ -138,7 +138,8 @@ bool ShellTest::wait_for_load(const std::string& webview_label) {
   return wait_until([view] { return !webkit_web_view_is_loading(view) && webkit_web_view_get_uri(view); });
 }
 
-JsResult ShellTest::run_js(std::string_view body, const std::string& webview_label) {
+JsResult ShellTest::run_js(std::string_view body, const std::string& webview_label,
+                           std::chrono::milliseconds deadline) {
   JsResult result;
   auto webview = m_app ? m_app->webview(webview_label) : nullptr;
   if (!webview) {
@@ -175,7 +176,7 @@ JsResult ShellTest::run_js(std::string_view body, const std::string& webview_lab
         state->done = true;
       },
       &state);
-  if (!wait_until([&] { return state.done; })) {
+  if (!wait_until([&] { return state.done; }, deadline)) {
     // The callback still points at `state`: keep the loop turning until it lands.
     result.error = "timed out";
     ADD_FAILURE() << "page script timed out: " << body;

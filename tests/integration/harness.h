@@ -80,7 +80,8 @@ class ShellTest : public ::testing::Test {
   bool wait_for_load(const std::string& webview_label = "main");
 
   // Runs `body` as the body of an async function in the web view's page.
-  JsResult run_js(std::string_view body, const std::string& webview_label = "main");
+  JsResult run_js(std::string_view body, const std::string& webview_label = "main",
+                  std::chrono::milliseconds deadline = kDeadline);
   // __SHELL_INTERNALS__.invoke(command, args) in the page.
   JsResult invoke(std::string_view command, const Json& args = Json::object(),
                   const std::string& webview_label = "main");

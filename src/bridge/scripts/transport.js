@@ -13,6 +13,10 @@
   const postToHandler = window.ipc.postMessage;
   const ownKeys = Object.keys;
   const encodeKey = window.encodeURIComponent;
+  const matches = Function.prototype.call.bind(RegExp.prototype.test);
+  // JSON.stringify writes a lone surrogate as an escape (a pair stays as it is); the native side
+  // cannot read such text and would drop the message without an answer.
+  const loneSurrogate = /(?:^|[^\\])(?:\\\\)*\\ud[89a-f][0-9a-f]{2}/;
   const keyHeaders = ['content-type', 'shell-callback', 'shell-error', 'shell-invoke-key'];
   let schemeFailed = false;
   // A document that is being left has its requests cut off by the engine: that is not a failure of
@@ -68,7 +72,11 @@
   // The JSON text of a value of the page's message; null when it has none.
   function json(value) {
     const text = stringify(value, replacer);
-    return text === undefined ? 'null' : text;
+    if (text === undefined) return 'null';
+    if (matches(loneSurrogate, text)) {
+      throw new TypeError('The call cannot be sent: its text holds a lone surrogate, which is not valid Unicode');
+    }
+    return text;
   }
 
   // The page's values go through the replacer one by one; the envelope with the key is put
@@ -124,7 +132,13 @@
           }
           console.warn('IPC custom protocol failed, Shell will now use the postMessage interface instead', failure);
           schemeFailed = true;
-          sendOverChannel(message);
+          // The message path encodes what the scheme took as it was (a cyclic array, a lone
+          // surrogate); a message it cannot send fails its call instead of leaving it unanswered.
+          try {
+            sendOverChannel(message);
+          } catch (unsendable) {
+            internals.runCallback(message.error, unsendable);
+          }
         },
       );
   }

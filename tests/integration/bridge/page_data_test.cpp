@@ -119,6 +119,8 @@ TEST_P(PageData, CallsThatFailWhileEncodingLeaveNoCallbacks) {
       {"BigInt payload", "shell.invoke('plugin:app|version', {n: 1n})", "TypeError"},
       {"cyclic payload", "shell.invoke('plugin:app|version', cyclic)", "TypeError"},
       {"lone surrogate in the command", "shell.invoke('plugin:app|\\ud800')", "URIError"},
+      {"lone surrogate in the payload", "shell.invoke('plugin:path|join', {paths: ['/a', 'b\\ud800']})",
+       GetParam() == Transport::Scheme ? "parse error at line 1, column 24" : "TypeError"},
   };
   open();
   for (const auto& c : cases) {
@@ -149,6 +151,41 @@ TEST_P(PageData, HeaderValuesTravelAsTextOnBothTransports) {
   EXPECT_EQ(result.value, Json::parse(R"({"fetched":true})"));
   auto console = run_js("return window.__console.filter((entry) => entry.level === 'error');");
   EXPECT_EQ(console.value, Json::array());
+}
+
+using SchemeFallback = ShellTest;
+
+// The call that finds the scheme refused goes again as a message, which encodes its payload
+// afresh: one that only the message path cannot encode fails the call, and the page goes on.
+TEST_F(SchemeFallback, AFirstCallThatCannotGoAsAMessageFailsAndLeavesNoCallbacks) {
+  struct Case {
+    const char* name;
+    const char* payload;
+  };
+  const Case cases[] = {
+      {"cyclic array", "(() => { const list = [1]; list.push(list); return list; })()"},
+      {"lone surrogate", "{paths: ['/a', 'b\\udfff']}"},
+  };
+  const std::string page = test_page("<p>fallback</p>");
+  start(page);
+  server().add("/no-ipc-scheme", page, "text/html",
+               {{"Content-Security-Policy", std::string(kNoIpcSchemePolicy)}});
+  for (const auto& c : cases) {
+    app().webview("main")->load(server().url("/no-ipc-scheme"));
+    ASSERT_TRUE(wait_for_load()) << c.name;
+    auto result = run_js(std::string(R"(
+      const shell = window.__SHELL_INTERNALS__;
+      const before = shell.callbacks.size;
+      let error = 'no error';
+      try { await shell.invoke('plugin:path|join', )") +
+                         c.payload + R"(); } catch (e) { error = String(e); }
+      const warned = window.__console.filter((entry) => entry.text.startsWith('IPC custom protocol failed'));
+      return [error.split(':')[0], shell.callbacks.size - before, warned.length,
+              await shell.invoke('plugin:path|join', {paths: ['/after', 'wards']})];
+    )");
+    ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
+    EXPECT_EQ(result.value, Json::array({"TypeError", 0, 1, "/after/wards"})) << c.name;
+  }
 }
 
 using BrokenScriptMessages = ShellTest;

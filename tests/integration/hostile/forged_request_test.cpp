@@ -1,3 +1,4 @@
+#include <chrono>
 #include <string>
 
 #include "hostile_page.h"
@@ -89,8 +90,12 @@ TEST_F(ForgedRequest, OversizedHeadersGetAnAnswerOrFailTheFetchOnly) {
   expect_legitimate_page_served();
 }
 
-// Page code: thousands of broken script messages of every kind, posted as fast as possible.
+// Page code: thousands of broken script messages of every kind, posted as fast as possible. Each
+// batch ends with a well-formed call on the same channel (THE_INVOKE_KEY is the invoke key): messages are
+// handled in order, so its answer comes after the console errors of everything posted before it,
+// however slow the machine.
 constexpr std::string_view kMalformedLoop = R"(
+  const internals = window.__SHELL_INTERNALS__;
   const deep = '['.repeat(100000) + ']'.repeat(100000);
   const samples = ['', ' ', '{', 'null', '[]', '42', '"text"', '{"cmd": 1}', '{"cmd": "x"}',
     '{"cmd": "plugin:app|version", "callback": -1, "error": 2, "payload": {}}',
@@ -100,31 +105,39 @@ constexpr std::string_view kMalformedLoop = R"(
     '{"cmd": "plugin:app|version", "callback": 1, "error": 2, "payload": {}, "__SHELL_INVOKE_KEY__": 7}',
     '\ud800\udfff\ud800', '\u0000\u0001', deep, '{"a":' + '"x"'.repeat(3) + '}', 'x'.repeat(1 << 20)];
   let posted = 0, threw = 0;
-  for (let round = 0; round < 150; round++) {
-    for (const sample of samples) {
-      try { window.ipc.postMessage(sample); posted++; } catch (error) { threw++; }
-    }
-  }
-  for (const value of [undefined, null, 12, {}, [], () => 1]) {
+  const post = (value) => {
     try { window.ipc.postMessage(value); posted++; } catch (error) { threw++; }
-  }
-  // Until the console stops growing: a slow (instrumented) build takes longer to answer them all.
+  };
+  const handled = () => new Promise((resolve) => {
+    const id = internals.transformCallback(resolve, true);
+    window.ipc.postMessage(JSON.stringify({cmd: 'plugin:app|version', callback: id, error: id, payload: {},
+                                           options: {}, __SHELL_INVOKE_KEY__: THE_INVOKE_KEY}));
+  });
   const errorCount = () => window.__console.filter((entry) => entry.level === 'error').length;
-  const started = performance.now();
-  for (let last = -1; errorCount() !== last && performance.now() - started < 12000;) {
-    last = errorCount();
-    await new Promise((resolve) => setTimeout(resolve, 700));
-  }
-  return {posted, threw, errors: errorCount(),
+  for (const sample of samples) post(sample);
+  const version = await handled();
+  const perRound = errorCount();
+  for (let round = 1; round < 150; round++) for (const sample of samples) post(sample);
+  for (const value of [undefined, null, 12, {}, [], () => 1]) post(value);
+  await handled();
+  return {version, posted, threw, perRound, errors: errorCount(),
           others: window.__console.filter((entry) => !entry.text.startsWith('JSON error: ')).map((entry) => entry.text)};
 )";
 
 TEST_F(ForgedRequest, MalformedScriptMessagesInALoopOnlyReachTheConsole) {
-  auto result = run_js(kMalformedLoop);
+  std::string script(kMalformedLoop);
+  script.replace(script.find("THE_INVOKE_KEY"), 14, Json(app().invoke_key()).dump());
+  auto result = run_js(script, "main", std::chrono::minutes(3));
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_GT(result.value["posted"].get<int>(), 2000);
-  EXPECT_GT(result.value["errors"].get<int>(), 1000);
-  EXPECT_EQ(result.value["others"], Json::array());
+  const Json& report = result.value;
+  EXPECT_EQ(report["version"], "2.3.0");
+  EXPECT_GT(report["posted"].get<int>(), 2000);
+  // Every malformed message of every round was answered by one console error and nothing else;
+  // the values that are no text at all add theirs.
+  EXPECT_GE(report["perRound"].get<int>(), 10);
+  EXPECT_GE(report["errors"].get<int>(), 150 * report["perRound"].get<int>());
+  EXPECT_LE(report["errors"].get<int>(), 150 * report["perRound"].get<int>() + 6);
+  EXPECT_EQ(report["others"], Json::array());
   EXPECT_EQ(invoke("plugin:app|version").value, "2.3.0");
   expect_legitimate_page_served();
 }

@@ -65,7 +65,8 @@ TEST_F(InvokeFlood, CallsInFlightHaveTheirOwnIdsAndAreEachAnsweredOnceOnBothTran
                        "window.__ipcFetches++; return original(text); }; return null;")
                     .ok);
     start_job(flood_script(calls));
-    auto result = finish_job(std::chrono::seconds(60) * (calls / 10'000));
+    // A bound for a hang, not a speed requirement: generous for a loaded machine.
+    auto result = finish_job(std::chrono::minutes(3) * (calls / 10'000));
     ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
     const Json& report = result.value;
     // Every callback registered under an id of its own.

@@ -47,7 +47,8 @@ TEST_F(LargeReply, A256MebibyteImageReplyArrivesIntact) {
             "let hash = 0;"
             "for (let i = 0; i < words.length; i++) hash = (Math.imul(hash, 31) + words[i]) >>> 0;"
             "return [value instanceof ArrayBuffer, value.byteLength, hash];");
-  auto result = finish_job(std::chrono::seconds(60));
+  // A bound for a hang, not a speed requirement: a loaded machine may take minutes to copy it.
+  auto result = finish_job(std::chrono::minutes(8));
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(result.value, Json::array({true, kBytes, expected}));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -44,7 +45,11 @@ class StressTest : public ShellTest {
     JsResult outcome;
     auto end = std::chrono::steady_clock::now() + deadline;
     while (std::chrono::steady_clock::now() < end) {
-      auto job = run_js("return window.__job === undefined ? null : window.__job;");
+      // The page may be busy with the job for a long while before it runs the question.
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      auto job = run_js("return window.__job === undefined ? null : window.__job;", "main",
+                        std::max(left, kDeadline));
       if (!job.ok) return job;
       if (!job.value.is_null()) {
         outcome.ok = job.value.value("ok", false);

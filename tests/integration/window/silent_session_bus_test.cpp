@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "harness.h"
+#include "shell/silent_session_bus.h"
 #include "silent_bus.h"
 
 namespace veltrane::testing {
@@ -16,12 +17,14 @@ constexpr auto kSlack = 10s;  // a page load on a loaded machine
 
 SilentBus* g_bus = nullptr;
 
-// Installed as the session bus before anything of the process connects to one.
+// Installed as the session bus before anything of the process connects to one, and found silent
+// as the shipped program finds it when it starts.
 class SilentSessionBus : public ::testing::Environment {
  public:
   void SetUp() override {
     g_bus = new SilentBus;
     setenv("DBUS_SESSION_BUS_ADDRESS", g_bus->address().c_str(), 1);
+    refuse_silent_session_bus();
   }
   void TearDown() override {
     delete g_bus;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "bridge/event_bus.h"
@@ -56,8 +58,15 @@ bool have_node() {
   return std::system("command -v node >/dev/null 2>&1") == 0;
 }
 
+// The program goes into a file of its own: test processes of other builds run at the same time.
 std::string run_node(const std::string& program) {
-  const auto path = ::testing::TempDir() + "event_page_test.js";
+  std::string path = ::testing::TempDir() + "event_page_test_XXXXXX.js";
+  const int fd = mkstemps(path.data(), 3);
+  if (fd < 0) {
+    ADD_FAILURE() << "no temporary file for the program";
+    return {};
+  }
+  close(fd);
   std::ofstream(path) << program;
   std::string output;
   if (FILE* pipe = popen(("node " + path).c_str(), "r")) {
@@ -65,6 +74,7 @@ std::string run_node(const std::string& program) {
     while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0) << output;
   }
+  std::remove(path.c_str());
   return output;
 }
 
