@@ -9,15 +9,6 @@
 namespace veltrane::testing {
 namespace {
 
-// VmRSS of this process (the UI process, where the bridge lives) in KiB, or -1.
-long resident_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
 // A frame from another loopback port, without the bridge and without the key: told how many, it
 // sends that many wrong-key requests to the "ipc" scheme (so many at a time), then posts
 // megabyte-sized wrong-key messages that are no JSON, and reports how its requests ended.

@@ -8,15 +8,6 @@
 namespace veltrane::testing {
 namespace {
 
-// VmRSS of this process (the UI process, where the bridge lives) in KiB, or -1.
-long resident_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
 // One call waits for the one before it, about a millisecond a round trip here. So that the run
 // stays well under a minute, the calls go in 8 chains side by side; VELTRANE_STRESS_FULL=1 runs
 // them as one chain (about 100 s for 100,000 calls).

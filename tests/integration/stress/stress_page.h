@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,15 @@
 namespace veltrane::testing {
 
 enum class Transport { Scheme, Message };
+
+// VmRSS of this process (the UI process, where the bridge lives) in KiB, or -1.
+inline long resident_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
 
 // A shell test whose page work may outlast one page script: long jobs run in the page on their
 // own and the test polls for their outcome.
