@@ -5,7 +5,7 @@ veltrane_integration_test(bridge_transport_integration_test
           bridge/scheme_request_test.cpp)
 target_include_directories(bridge_transport_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
-veltrane_integration_test(bridge_mouse_buttons_integration_test SOURCES bridge/mouse_buttons_test.cpp)
+veltrane_integration_test(bridge_mouse_buttons_integration_test SEAT SOURCES bridge/mouse_buttons_test.cpp)
 target_include_directories(bridge_mouse_buttons_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 veltrane_integration_test(bridge_channels_integration_test SOURCES bridge/reply_size_test.cpp)

@@ -81,11 +81,7 @@ TEST_F(WindowEvents, AListenerOfAReplacedDocumentDoesNotHoldTheWindowOpen) {
   app().webview("main")->load(server().url("/elsewhere"));
   ASSERT_TRUE(wait_until([&] { return run_js("return document.title;").value == "elsewhere"; }));
 
-  const char* close[] = {"wmctrl", "-c", gtk_window_get_title(main_window(app())), nullptr};
-  GError* error = nullptr;
-  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(close), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                            nullptr, nullptr, &error))
-      << error->message;
+  ASSERT_TRUE(request_close(main_window(app())));
   ASSERT_TRUE(wait_until([&] { return app().exiting(); }));
   EXPECT_EQ(app().exit_status(), 0);
   EXPECT_EQ(app().window("main"), nullptr);
