@@ -1,17 +1,19 @@
 # The menu family in the real window: commands and their answers, and the native menus they make.
-veltrane_integration_test(menu_integration_test SEAT
+veltrane_integration_test(menu_integration_test
   SOURCES menu/menu_commands_test.cpp menu/menu_native_test.cpp
   LIBS veltrane_commands)
 target_include_directories(menu_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 # The shell's own window entries, chosen with the pointer under a window manager.
-veltrane_integration_test(menu_window_entries_integration_test SEAT
+veltrane_integration_test(menu_window_entries_integration_test
   SOURCES menu/menu_window_entries_test.cpp
-  LIBS veltrane_commands)
+  LIBS veltrane_commands
+  X11_ONLY "sway's seat pointer, moved by its commands, never enters a menu's popup surface")
 target_include_directories(menu_window_entries_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 set_tests_properties(menu_window_entries_integration_test PROPERTIES ENVIRONMENT "WM=openbox")
 
 # Accelerators pressed on the keyboard, which needs a window manager to give the window the focus.
-veltrane_integration_test(menu_keyboard_integration_test SEAT SOURCES menu/menu_keyboard_test.cpp LIBS veltrane_commands)
+veltrane_integration_test(menu_keyboard_integration_test SOURCES menu/menu_keyboard_test.cpp LIBS veltrane_commands
+  X11_ONLY "wtype's key presses reach the window on sway but fire no accelerator")
 target_include_directories(menu_keyboard_integration_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 set_tests_properties(menu_keyboard_integration_test PROPERTIES ENVIRONMENT "WM=openbox")

@@ -142,10 +142,10 @@ bool ShellTest::click_at(GtkWidget* widget, int x, int y, int button, int count)
   if (!on_sway())
     return run_now({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click",
                     "--repeat", std::to_string(count), "--delay", "40", std::to_string(button)});
-  // sway sends a pointer that was set into another surface there on its next move only, and
+  // sway sends a pointer that was set into another surface there on a later move only, and
   // presses before that would go to the surface it left: set beside the point, then moved onto it.
-  if (!run_now({"swaymsg", "seat seat0 cursor set " + std::to_string(x - 1) + " " + std::to_string(y - 1) +
-                               ", seat seat0 cursor move 1 1"}))
+  if (!run_now({"swaymsg", "seat seat0 cursor set " + std::to_string(x - 1) + " " + std::to_string(y - 1)}) ||
+      !run_now({"swaymsg", "seat seat0 cursor move 1 1"}))
     return false;
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
   GdkWindow* target = gdk_window_get_toplevel(gtk_widget_get_window(widget));

@@ -276,6 +276,7 @@ TEST_F(MenuNative, EditEntriesActOnTheFocusedWebview) {
 }
 
 TEST_F(MenuNative, PopupShowsAContextMenuOfTheContainer) {
+  VELTRANE_NEEDS_SEAT();
   auto context =
       menu_ok("new", "{kind: 'Menu', options: {items: [{text: 'Cut here'}]}, handler: channel('c')}");
   ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(gtk_window_of(app(), "main"))); }));
@@ -290,6 +291,7 @@ TEST_F(MenuNative, PopupShowsAContextMenuOfTheContainer) {
 }
 
 TEST_F(MenuNative, PopupClosesTheOpenOneFirstAndWarnsOfNothing) {
+  VELTRANE_NEEDS_SEAT();
   toolkit_warnings().clear();
   ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(gtk_window_of(app(), "main"))); }));
   auto shown = [&](const Json& pair) {
