@@ -90,7 +90,6 @@ void ShellTest::TearDown() {
 }
 
 void ShellTest::start(std::string html, SettingsTweak tweak) {
-  remember_popup_places();
   m_server.add("/", std::move(html));
   auto settings = make_app_settings(m_server.url("/"));
   ASSERT_TRUE(settings) << settings.error().message;

@@ -57,10 +57,6 @@ std::vector<std::string>& toolkit_warnings();
 // the compositor has a seat (tests/with-wayland.sh with COMPOSITOR=sway).
 bool has_seat();
 
-// Starts noting where the compositor placed each menu once it opened (a Wayland client learns
-// nothing else of where its popups are); the application's start calls it.
-void remember_popup_places();
-
 // Skips the rest of a case when there is no seat to act with.
 #define VELTRANE_NEEDS_SEAT()            \
   if (::veltrane::testing::has_seat()) { \

@@ -61,25 +61,8 @@ bool layout_point(GtkWindow* window, int& x, int& y) {
   return true;
 }
 
-constexpr const char* kPlaceKey = "veltrane-test-place";
-
-// The menu whose popup window is `top`, when it is one opened from a widget.
-GtkMenu* popup_menu_of(GtkWidget* top) {
-  if (!GTK_IS_WINDOW(top) || gtk_window_get_window_type(GTK_WINDOW(top)) != GTK_WINDOW_POPUP) return nullptr;
-  GtkWidget* child = gtk_bin_get_child(GTK_BIN(top));
-  return GTK_IS_MENU(child) && gtk_menu_get_attach_widget(GTK_MENU(child)) ? GTK_MENU(child) : nullptr;
-}
-
-// Whether sway placed every menu that `widget` lies in, as far as the client learned.
-bool placed(GtkWidget* widget) {
-  for (GtkMenu* menu = popup_menu_of(gtk_widget_get_toplevel(widget)); menu;
-       menu = popup_menu_of(gtk_widget_get_toplevel(gtk_menu_get_attach_widget(menu))))
-    if (!g_object_get_data(G_OBJECT(menu), kPlaceKey)) return false;
-  return true;
-}
-
-// The point `x`, `y` of `widget` on the screen (X11) or in sway's layout. A Wayland popup lies
-// where the compositor put it relative to the window it opened from.
+// The point `x`, `y` of `widget` on the screen (X11) or in sway's layout (for a widget of a
+// toplevel window: a client does not learn where its popups are).
 bool screen_point(GtkWidget* widget, int& x, int& y) {
   GtkAllocation area;
   gtk_widget_get_allocation(widget, &area);
@@ -87,19 +70,7 @@ bool screen_point(GtkWidget* widget, int& x, int& y) {
   gdk_window_get_origin(gtk_widget_get_window(widget), &origin_x, &origin_y);
   x += origin_x + area.x;
   y += origin_y + area.y;
-  if (on_sway()) {
-    GtkWidget* top = gtk_widget_get_toplevel(widget);
-    while (GtkMenu* menu = popup_menu_of(top)) {
-      const auto* place = static_cast<const GdkRectangle*>(g_object_get_data(G_OBJECT(menu), kPlaceKey));
-      // The place is the menu's own; its window's shadow lies around it.
-      GtkAllocation inset;
-      gtk_widget_get_allocation(GTK_WIDGET(menu), &inset);
-      x += place->x - inset.x;
-      y += place->y - inset.y;
-      top = gtk_widget_get_toplevel(gtk_menu_get_attach_widget(menu));
-    }
-    return layout_point(GTK_WINDOW(top), x, y);
-  }
+  if (on_sway()) return layout_point(GTK_WINDOW(gtk_widget_get_toplevel(widget)), x, y);
   // xdotool takes device pixels.
   const int scale = gtk_widget_get_scale_factor(widget);
   x *= scale;
@@ -109,36 +80,12 @@ bool screen_point(GtkWidget* widget, int& x, int& y) {
 
 }  // namespace
 
-void remember_popup_places() {
-  static bool installed = [] {
-    g_type_class_ref(GTK_TYPE_MENU);
-    g_signal_add_emission_hook(
-        g_signal_lookup("popped-up", GTK_TYPE_MENU), 0,
-        [](GSignalInvocationHint*, guint count, const GValue* values, gpointer) -> gboolean {
-          if (count < 3) return TRUE;
-          auto* menu = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
-          auto* final_rect = static_cast<const GdkRectangle*>(g_value_get_pointer(&values[2]));
-          if (final_rect) {
-            auto* place = new GdkRectangle(*final_rect);
-            g_object_set_data_full(G_OBJECT(menu), kPlaceKey, place,
-                                   [](gpointer p) { delete static_cast<GdkRectangle*>(p); });
-          }
-          return TRUE;
-        },
-        nullptr, nullptr);
-    return true;
-  }();
-  (void)installed;
-}
-
 bool has_seat() {
   return !on_wayland() || on_sway();
 }
 
 bool ShellTest::click_at(GtkWidget* widget, int x, int y, int button, int count) {
-  if (!wait_until([&] { return gtk_widget_get_mapped(widget) && (!on_sway() || placed(widget)); }) ||
-      !screen_point(widget, x, y))
-    return false;
+  if (!wait_until([&] { return gtk_widget_get_mapped(widget); }) || !screen_point(widget, x, y)) return false;
   if (!on_sway())
     return run_now({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click",
                     "--repeat", std::to_string(count), "--delay", "40", std::to_string(button)});
