@@ -5,6 +5,6 @@ veltrane_integration_test(bridge_transport_integration_test
           bridge/target_gone_test.cpp bridge/page_lifetime_test.cpp
           bridge/scheme_request_test.cpp)
 
-veltrane_integration_test(bridge_mouse_buttons_integration_test SOURCES bridge/mouse_buttons_test.cpp)
+veltrane_integration_test(bridge_mouse_buttons_integration_test SEAT SOURCES bridge/mouse_buttons_test.cpp)
 
 veltrane_integration_test(bridge_channels_integration_test SOURCES bridge/reply_size_test.cpp)

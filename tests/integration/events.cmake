@@ -3,7 +3,7 @@ veltrane_integration_test(events_integration_test
   SOURCES events/event_reach_test.cpp events/webview_defaults_test.cpp)
 # The real window under a window manager: resizing, moving, focus and dropped files.
 find_package(X11 REQUIRED)
-veltrane_integration_test(window_events_integration_test SOURCES events/window_events_test.cpp events/xdnd_source.cpp)
+veltrane_integration_test(window_events_integration_test SEAT SOURCES events/window_events_test.cpp events/xdnd_source.cpp)
 target_link_libraries(window_events_integration_test PRIVATE X11::X11)
 set_tests_properties(window_events_integration_test PROPERTIES ENVIRONMENT "WM=openbox")
 # The desktop theme against a fake portal that owns the portal's name on the test's session bus.

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -14,6 +15,25 @@ namespace veltrane::testing {
 bool on_wayland() {
   const char* backend = std::getenv("GDK_BACKEND");
   return backend && std::string_view(backend) == "wayland";
+}
+
+// Every warning the toolkit logs while a test runs, after the default writer had it.
+std::vector<std::string>& toolkit_warnings() {
+  static std::vector<std::string> warnings;
+  static bool installed = [] {
+    g_log_set_writer_func(
+        [](GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+          if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL))
+            for (gsize i = 0; i < count; ++i)
+              if (std::string_view(fields[i].key) == "MESSAGE")
+                warnings.emplace_back(static_cast<const char*>(fields[i].value));
+          return g_log_writer_default(level, fields, count, nullptr);
+        },
+        nullptr, nullptr);
+    return true;
+  }();
+  (void)installed;
+  return warnings;
 }
 
 PageServer::PageServer() {
@@ -120,15 +140,17 @@ bool ShellTest::run_program(std::vector<std::string> argv) {
     g_error_free(error);
     return false;
   }
-  bool done = false;
-  g_child_watch_add(
-      pid,
+  // Shared with the watch, which may outlive this call when the program overstays the deadline.
+  auto done = std::make_shared<bool>(false);
+  g_child_watch_add_full(
+      G_PRIORITY_DEFAULT, pid,
       [](GPid child, gint, gpointer data) {
-        *static_cast<bool*>(data) = true;
+        **static_cast<std::shared_ptr<bool>*>(data) = true;
         g_spawn_close_pid(child);
       },
-      &done);
-  return wait_until([&] { return done; });
+      new std::shared_ptr<bool>(done),
+      [](gpointer data) { delete static_cast<std::shared_ptr<bool>*>(data); });
+  return wait_until([&] { return *done; });
 }
 
 bool ShellTest::wait_for_load(const std::string& webview_label) {
@@ -155,12 +177,17 @@ JsResult ShellTest::run_js(std::string_view body, const std::string& webview_lab
     bool done = false;
     std::string text;
     std::string failure;
-  } state;
+  };
+  // Shared with the callback, which lands after this call returns when the script overstays the
+  // deadline (or when the web view goes away).
+  auto shared = std::make_shared<State>();
+  State& state = *shared;
   webkit_web_view_call_async_javascript_function(
       static_cast<WebKitWebView*>(webview->native_handle()), wrapped.c_str(), -1, nullptr, nullptr, nullptr,
       nullptr,
       [](GObject* object, GAsyncResult* async, gpointer data) {
-        auto* state = static_cast<State*>(data);
+        std::unique_ptr<std::shared_ptr<State>> holder(static_cast<std::shared_ptr<State>*>(data));
+        State* state = holder->get();
         GError* error = nullptr;
         JSCValue* value =
             webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), async, &error);
@@ -175,12 +202,10 @@ JsResult ShellTest::run_js(std::string_view body, const std::string& webview_lab
         }
         state->done = true;
       },
-      &state);
+      new std::shared_ptr<State>(shared));
   if (!wait_until([&] { return state.done; }, deadline)) {
-    // The callback still points at `state`: keep the loop turning until it lands.
     result.error = "timed out";
     ADD_FAILURE() << "page script timed out: " << body;
-    wait_until([&] { return state.done; }, std::chrono::milliseconds(60000));
     return result;
   }
   if (!state.failure.empty()) {

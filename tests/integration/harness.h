@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include "settings/app_settings.h"
 #include "shell/application.h"
@@ -49,6 +50,19 @@ bool on_wayland();
   } else                                    \
     GTEST_SKIP() << "X11 only: " << (reason)
 
+// Every warning and critical the toolkit logs from the first call on (and still writes out).
+std::vector<std::string>& toolkit_warnings();
+
+// True when the test can act as a user with a pointer and a keyboard: on X11, and on Wayland when
+// the compositor has a seat (tests/with-wayland.sh with COMPOSITOR=sway).
+bool has_seat();
+
+// Skips the rest of a case when there is no seat to act with.
+#define VELTRANE_NEEDS_SEAT()            \
+  if (::veltrane::testing::has_seat()) { \
+  } else                                 \
+    GTEST_SKIP() << "needs a seat, which weston's headless compositor lacks"
+
 // What a page script gave back: its value, or the value it threw or rejected with.
 struct JsResult {
   bool ok = false;
@@ -76,6 +90,17 @@ class ShellTest : public ::testing::Test {
   void pump_for(std::chrono::milliseconds duration);
   // Runs a program (looked up in PATH) to its end while the main loop keeps going.
   bool run_program(std::vector<std::string> argv);
+  // Real input through the display server or the compositor's seat, as a user gives it.
+  // Moves the pointer to `x`, `y` of `widget` (its own coordinates, in logical pixels) once it is
+  // mapped, and clicks `button` there `count` times.
+  bool click_at(GtkWidget* widget, int x, int y, int button = 1, int count = 1);
+  // A click in the middle of `widget` once it has a size.
+  bool click(GtkWidget* widget, int button = 1);
+  // Gives `window` the keyboard focus and presses `keys` ("ctrl+shift+k": modifiers, then a key
+  // symbol name) on the keyboard.
+  bool press_keys(GtkWindow* window, const std::string& keys);
+  // Asks the window manager or the compositor to close `window`, as its close button would.
+  bool request_close(GtkWindow* window);
   // Waits until the web view finished loading its current page.
   bool wait_for_load(const std::string& webview_label = "main");
 

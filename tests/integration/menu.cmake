@@ -6,9 +6,11 @@ veltrane_integration_test(menu_integration_test
 # The shell's own window entries, chosen with the pointer under a window manager.
 veltrane_integration_test(menu_window_entries_integration_test
   SOURCES menu/menu_window_entries_test.cpp
-  LIBS veltrane_commands)
+  LIBS veltrane_commands
+  X11_ONLY "sway's seat pointer, moved by its commands, never enters a menu's popup surface")
 set_tests_properties(menu_window_entries_integration_test PROPERTIES ENVIRONMENT "WM=openbox")
 
 # Accelerators pressed on the keyboard, which needs a window manager to give the window the focus.
-veltrane_integration_test(menu_keyboard_integration_test SOURCES menu/menu_keyboard_test.cpp LIBS veltrane_commands)
+veltrane_integration_test(menu_keyboard_integration_test SOURCES menu/menu_keyboard_test.cpp LIBS veltrane_commands
+  X11_ONLY "wtype's key presses reach the window on sway but fire no accelerator")
 set_tests_properties(menu_keyboard_integration_test PROPERTIES ENVIRONMENT "WM=openbox")

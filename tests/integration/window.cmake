@@ -21,7 +21,8 @@ veltrane_integration_test(window_no_session_bus_integration_test SOURCES window/
 # A scale change while the program runs, announced by an XSETTINGS manager of the test's own.
 find_package(X11 REQUIRED)
 veltrane_integration_test(window_scale_change_integration_test
-  SOURCES window/scale_change_test.cpp window/xsettings_manager.cpp)
+  SOURCES window/scale_change_test.cpp window/xsettings_manager.cpp
+  X11_ONLY "the change is announced by an XSETTINGS manager, an X11 client")
 target_link_libraries(window_scale_change_integration_test PRIVATE X11::X11)
 
 # A session bus that accepts and never answers; a shell that waited for it would never get going.

@@ -128,12 +128,15 @@ def web_processes(parent):
     return found
 
 
-def wait_for(predicate, timeout=20.0):
+def wait_for(predicate, timeout=20.0, process=None):
+    """The predicate's first true value, or None at the deadline or once `process` has ended."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         value = predicate()
         if value:
             return value
+        if process is not None and process.poll() is not None:
+            return predicate() or None
         time.sleep(0.1)
     return None
 
@@ -145,6 +148,14 @@ def window_geometry():
     width = re.search(r"Width: (\d+)", info.stdout)
     height = re.search(r"Height: (\d+)", info.stdout)
     return (int(width.group(1)), int(height.group(1))) if width and height else None
+
+
+def window_shown():
+    """Whether a window with the title is up: on the X server, or announced to the compositor."""
+    if not ON_WAYLAND:
+        return window_geometry() is not None
+    with open(os.environ["WESTON_PROTOCOL_LOG"], errors="replace") as log:
+        return f'set_title("{TITLE}")' in log.read()
 
 
 def announced_app_id():
@@ -271,7 +282,8 @@ class RecoveryTest(unittest.TestCase):
         self.addCleanup(self.home.cleanup)
 
     def start(self):
-        environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+        # The compositor's socket lies in the runtime directory; the other XDG places would be the user's.
+        environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") or k == "XDG_RUNTIME_DIR"}
         environment["HOME"] = self.home.name
         process = subprocess.Popen([BIN], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: process.poll() is None and process.kill())
@@ -293,9 +305,9 @@ class RecoveryTest(unittest.TestCase):
 
     def test_started_with_nothing_listening_it_loads_the_app_once_it_answers(self):
         process = self.start()
-        self.assertTrue(wait_for(window_geometry, timeout=60))
+        self.assertTrue(wait_for(window_shown, timeout=60, process=process))
         server = self.serve()
-        self.assertTrue(wait_for(lambda: self.reports(server), timeout=120))
+        self.assertTrue(wait_for(lambda: self.reports(server), timeout=120, process=process))
         self.assertEqual(self.reports(server)[0], "/report?version=2.3.0")
         self.end(process)
 
@@ -307,19 +319,19 @@ class RecoveryTest(unittest.TestCase):
         self.assertTrue(silent.closed_by_peer.wait(timeout=120))
         silent.close()
         server = self.serve()
-        self.assertTrue(wait_for(lambda: self.reports(server), timeout=120))
+        self.assertTrue(wait_for(lambda: self.reports(server), timeout=120, process=process))
         self.assertEqual(self.reports(server)[0], "/report?version=2.3.0")
         self.end(process)
 
     def test_a_killed_web_process_brings_the_app_back_with_working_calls(self):
         server = self.serve()
         process = self.start()
-        self.assertTrue(wait_for(lambda: self.reports(server), timeout=60))
+        self.assertTrue(wait_for(lambda: self.reports(server), timeout=60, process=process))
         pids = wait_for(lambda: web_processes(process.pid), timeout=60)
         self.assertTrue(pids)
         for pid in pids:
             os.kill(pid, signal.SIGKILL)
-        self.assertTrue(wait_for(lambda: len(self.reports(server)) >= 2, timeout=120))
+        self.assertTrue(wait_for(lambda: len(self.reports(server)) >= 2, timeout=120, process=process))
         self.assertEqual(self.reports(server)[1], "/report?version=2.3.0")
         self.assertIsNone(process.poll())
         self.end(process)
@@ -327,12 +339,12 @@ class RecoveryTest(unittest.TestCase):
     def test_a_persistent_cookie_survives_sigterm_and_a_restart_and_a_session_cookie_does_not(self):
         server = self.serve()
         first = self.start()
-        self.assertTrue(wait_for(lambda: self.reports(server), timeout=60))
+        self.assertTrue(wait_for(lambda: self.reports(server), timeout=60, process=first))
         self.end(first)
         with server.lock:
             server.cookies.clear()
         second = self.start()
-        self.assertTrue(wait_for(lambda: len(self.reports(server)) >= 2, timeout=60))
+        self.assertTrue(wait_for(lambda: len(self.reports(server)) >= 2, timeout=60, process=second))
         with server.lock:
             first_request = server.cookies[0]
         self.assertIn("login=kept", first_request)
@@ -347,7 +359,7 @@ class RecoveryTest(unittest.TestCase):
             with self.subTest(signal=signal_number.name):
                 before = len(self.reports(server))
                 process = self.start()
-                self.assertTrue(wait_for(lambda: len(self.reports(server)) > before, timeout=60))
+                self.assertTrue(wait_for(lambda: len(self.reports(server)) > before, timeout=60, process=process))
                 self.end(process, signal_number)
 
 

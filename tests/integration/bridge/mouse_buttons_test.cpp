@@ -179,23 +179,16 @@ TEST_F(MouseButtons, APageThatCancelsTheMouseupStays) {
   EXPECT_TRUE(webkit_web_view_can_go_back(view()));
 }
 
-// Real presses through the X server: quick presses of one button make the toolkit add double-
+// Real presses of the seat's pointer: quick presses of one button make the toolkit add double-
 // and triple-press events of its own, which are no presses of their own.
 TEST_F(MouseButtons, QuickPressesAreOneMousedownEachCountingTheirClicks) {
   start(recording_page("clicks", true));
   GtkWidget* widget = GTK_WIDGET(view());
   ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(widget); }));
-  int x = 0;
-  int y = 0;
-  gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-  GtkAllocation area;
-  gtk_widget_get_allocation(widget, &area);
-  ASSERT_TRUE(run_program(
-      {"xdotool", "mousemove", "--sync", std::to_string(x + area.x + 150), std::to_string(y + area.y + 40)}));
-  for (const char* button : {"8", "9"}) {
+  for (int button : {8, 9}) {
     SCOPED_TRACE(button);
     ASSERT_TRUE(run_js("sessionStorage.removeItem('seen'); return true;").ok);
-    ASSERT_TRUE(run_program({"xdotool", "click", "--repeat", "3", "--delay", "40", button}));
+    ASSERT_TRUE(click_at(widget, 150, 40, button, 3));
     auto events = seen(6);
     // A few more page scripts' time for any press that should not be there.
     pump_for(std::chrono::milliseconds(300));
@@ -204,7 +197,7 @@ TEST_F(MouseButtons, QuickPressesAreOneMousedownEachCountingTheirClicks) {
     int previous = 0;
     for (std::size_t i = 0; i < events.size(); ++i) {
       EXPECT_EQ(events[i]["type"], i % 2 == 0 ? "mousedown" : "mouseup") << i;
-      EXPECT_EQ(events[i]["button"], std::string(button) == "8" ? 3 : 4) << i;
+      EXPECT_EQ(events[i]["button"], button == 8 ? 3 : 4) << i;
       EXPECT_EQ(events[i]["target"], "right") << i;
       if (i % 2 == 1) {
         EXPECT_EQ(events[i]["detail"], events[i - 1]["detail"]) << i;

@@ -51,7 +51,7 @@ TEST_F(WindowEvents, ResizingAndMovingTheWindowReachThePageInPhysicalPixels) {
 }
 
 TEST_F(WindowEvents, FocusLeavingAndComingBackReachThePage) {
-  VELTRANE_X11_ONLY("weston's headless compositor has no seat, so nothing gets focus");
+  VELTRANE_X11_ONLY("sway gives the focus back to no window that presents itself without a token");
   start(event_page());
   GtkWindow* window = main_window(app());
   ASSERT_TRUE(wait_until([&] { return gtk_window_is_active(window); }));
@@ -81,11 +81,7 @@ TEST_F(WindowEvents, AListenerOfAReplacedDocumentDoesNotHoldTheWindowOpen) {
   app().webview("main")->load(server().url("/elsewhere"));
   ASSERT_TRUE(wait_until([&] { return run_js("return document.title;").value == "elsewhere"; }));
 
-  const char* close[] = {"wmctrl", "-c", gtk_window_get_title(main_window(app())), nullptr};
-  GError* error = nullptr;
-  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(close), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                            nullptr, nullptr, &error))
-      << error->message;
+  ASSERT_TRUE(request_close(main_window(app())));
   ASSERT_TRUE(wait_until([&] { return app().exiting(); }));
   EXPECT_EQ(app().exit_status(), 0);
   EXPECT_EQ(app().window("main"), nullptr);
@@ -175,7 +171,7 @@ for (const type of ['dragenter', 'dragover', 'drop'])
 </script>)html";
 
 TEST_F(WindowEvents, FilesDraggedOntoTheWebviewRaiseTheDragFamily) {
-  VELTRANE_X11_ONLY("a drag needs a seat, which weston's headless compositor lacks");
+  VELTRANE_X11_ONLY("the drag is begun in-process with a made-up press, which Wayland refuses");
   start(event_page() + kHtmlDragProbe);
   ASSERT_TRUE(run_js("for (const name of ['enter', 'over', 'drop', 'leave'])"
                      "   await listenAs(name, 'shell://drag-' + name, {kind: 'Webview', label: 'main'});")
@@ -222,6 +218,7 @@ TEST_F(WindowEvents, FilesDraggedOntoTheWebviewRaiseTheDragFamily) {
 // the listeners that name the window as well as those that name its web view; a file whose
 // name is not UTF-8 is left out, and the other paths still arrive.
 TEST_F(WindowEvents, DragsFromAnotherClientReachEveryListenerNamingTheMainWindow) {
+  VELTRANE_X11_ONLY("the other client is an X11 client offering the files by XDND");
   start(event_page());
   ASSERT_TRUE(run_js("for (const [tag, target] of " + listener_targets().dump() +
                      ")"
@@ -260,7 +257,7 @@ TEST_F(WindowEvents, DragsFromAnotherClientReachEveryListenerNamingTheMainWindow
 }
 
 TEST_F(WindowEvents, WithDragAndDropDisabledTheDragStaysThePages) {
-  VELTRANE_X11_ONLY("a drag needs a seat, which weston's headless compositor lacks");
+  VELTRANE_X11_ONLY("the drag is begun in-process with a made-up press, which Wayland refuses");
   start(event_page() + kHtmlDragProbe,
         [](AppSettings& settings) { settings.app.windows.front().drag_drop_enabled = false; });
   ASSERT_TRUE(run_js("await listenAs('enter', 'shell://drag-enter', {kind: 'Any'});").ok);

@@ -62,6 +62,7 @@ std::string replaced(std::string text, std::string_view name, std::string_view v
 }
 
 TEST_F(NumericExtremes, EveryNumericArgumentOfEveryFamilyTakesTheExtremes) {
+  toolkit_warnings().clear();
   ASSERT_TRUE(wait_until([&] {
     auto window = app().window("main");
     return window && gtk_widget_get_mapped(GTK_WIDGET(window->native_handle()));
@@ -114,14 +115,20 @@ TEST_F(NumericExtremes, EveryNumericArgumentOfEveryFamilyTakesTheExtremes) {
                                                       .dump()}));
   }
 
-  // The popups at saturated points were shown; close them before the page moves on.
+  // The popups at saturated points were shown where there is a seat to grab, and nowhere did the
+  // toolkit complain; close them before the page moves on.
   auto model = app().webview("main")->resources().get_as<MenuContainer>(made.value[0].get<ResourceId>());
   ASSERT_TRUE(model);
-  EXPECT_TRUE(wait_until([&] {
+  auto shown = [&] {
     for (GtkMenuShell* shell : model->shells())
       if (GTK_IS_MENU(shell) && gtk_widget_get_visible(GTK_WIDGET(shell))) return true;
     return false;
-  }));
+  };
+  if (has_seat())
+    EXPECT_TRUE(wait_until(shown));
+  else
+    EXPECT_FALSE(shown());
+  EXPECT_EQ(toolkit_warnings(), std::vector<std::string>{});
   for (GtkMenuShell* shell : model->shells())
     if (GTK_IS_MENU(shell)) gtk_menu_popdown(GTK_MENU(shell));
   expect_legitimate_page_served();

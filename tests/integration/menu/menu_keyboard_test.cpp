@@ -1,5 +1,5 @@
-// Accelerators pressed on the keyboard: key events from the X server (xdotool's test events), on
-// the server's US layout, matched by the toolkit against the window's menu bar.
+// Accelerators pressed on the keyboard (the X server's US layout, or the keymap wtype gives sway's
+// seat), matched by the toolkit against the window's menu bar.
 #include "menu_page.h"
 
 namespace veltrane::testing {
@@ -9,17 +9,8 @@ class MenuKeyboard : public MenuTest {
  protected:
   GtkWindow* window() { return static_cast<GtkWindow*>(app().window("main")->native_handle()); }
 
-  // Makes sure the window has the keyboard focus, then presses `keys` (xdotool's key syntax).
-  void press(const std::string& keys) {
-    if (!wait_until([&] { return gtk_window_is_active(window()); }, std::chrono::milliseconds(3000))) {
-      run_program({"xdotool", "search", "--name", std::string("^") + gtk_window_get_title(window()) + "$",
-                   "windowactivate", "--sync"});
-      wait_until([&] { return gtk_window_is_active(window()); });
-    }
-    // Sent to the focused window through the server: aimed at a window, xdotool would send
-    // synthetic events, which the toolkit does not match against accelerators.
-    run_program({"xdotool", "key", keys});
-  }
+  // Presses `keys` (xdotool's key syntax) with the window focused.
+  void press(const std::string& keys) { ASSERT_TRUE(press_keys(window(), keys)) << keys; }
 };
 
 TEST_F(MenuKeyboard, EveryAcceleratorFiresWhenItsKeysArePressed) {

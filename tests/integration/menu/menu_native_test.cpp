@@ -276,7 +276,7 @@ TEST_F(MenuNative, EditEntriesActOnTheFocusedWebview) {
 }
 
 TEST_F(MenuNative, PopupShowsAContextMenuOfTheContainer) {
-  VELTRANE_X11_ONLY("a popup grabs the seat, and weston's headless compositor has none");
+  VELTRANE_NEEDS_SEAT();
   auto context =
       menu_ok("new", "{kind: 'Menu', options: {items: [{text: 'Cut here'}]}, handler: channel('c')}");
   ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(gtk_window_of(app(), "main"))); }));
@@ -290,26 +290,8 @@ TEST_F(MenuNative, PopupShowsAContextMenuOfTheContainer) {
   }));
 }
 
-// Every warning the toolkit logs while a test runs, after the default writer had it.
-std::vector<std::string>& toolkit_warnings() {
-  static std::vector<std::string> warnings;
-  static bool installed = [] {
-    g_log_set_writer_func(
-        [](GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
-          if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL))
-            for (gsize i = 0; i < count; ++i)
-              if (std::string_view(fields[i].key) == "MESSAGE")
-                warnings.emplace_back(static_cast<const char*>(fields[i].value));
-          return g_log_writer_default(level, fields, count, nullptr);
-        },
-        nullptr, nullptr);
-    return true;
-  }();
-  (void)installed;
-  return warnings;
-}
-
 TEST_F(MenuNative, PopupClosesTheOpenOneFirstAndWarnsOfNothing) {
+  VELTRANE_NEEDS_SEAT();
   toolkit_warnings().clear();
   ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(gtk_window_of(app(), "main"))); }));
   auto shown = [&](const Json& pair) {

@@ -22,29 +22,6 @@ class MenuWindowEntries : public MenuTest {
     m_window = static_cast<GtkWindow*>(app().window("main")->native_handle());
   }
 
-  // A real click in the middle of `widget`, sent through the X server.
-  bool click(GtkWidget* widget) {
-    if (!wait_until([&] {
-          GtkAllocation area;
-          gtk_widget_get_allocation(widget, &area);
-          return gtk_widget_get_mapped(widget) && area.width > 1 && area.height > 1;
-        }))
-      return false;
-    GtkAllocation area;
-    gtk_widget_get_allocation(widget, &area);
-    int x = 0, y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-    const int scale = gtk_widget_get_scale_factor(widget);
-    const std::string at_x = std::to_string((x + area.x + area.width / 2) * scale);
-    const std::string at_y = std::to_string((y + area.y + area.height / 2) * scale);
-    const char* command[] = {"xdotool",    "mousemove", "--sync", at_x.c_str(),
-                             at_y.c_str(), "click",     "1",      nullptr};
-    int status = 0;
-    return g_spawn_sync(nullptr, const_cast<char**>(command), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-                        nullptr, nullptr, &status, nullptr) &&
-           g_spawn_check_wait_status(status, nullptr);
-  }
-
   // Opens the "Window" menu of the bar and chooses `entry` in it.
   void choose(const std::string& entry) {
     GtkWidget* bar = menu_bar_of(app(), "main");

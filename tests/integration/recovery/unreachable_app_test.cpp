@@ -150,16 +150,9 @@ TEST_F(UnreachableApp, TryAgainLoadsTheAppWhenClicked) {
       "const r = document.querySelector('#try-again').getBoundingClientRect();"
       " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
   ASSERT_TRUE(box.ok) << box.error;
-  auto* widget = GTK_WIDGET(app().webview("main")->native_handle());
-  int x = 0, y = 0;
-  gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-  GtkAllocation allocation;
-  gtk_widget_get_allocation(widget, &allocation);
-  x += allocation.x + box.value[0].get<int>();
-  y += allocation.y + box.value[1].get<int>();
-  std::string command =
-      "xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  // The button, by a real click.
+  GtkWidget* view = GTK_WIDGET(app().webview("main")->native_handle());
+  ASSERT_TRUE(click_at(view, box.value[0].get<int>(), box.value[1].get<int>()));
   ASSERT_TRUE(showing(port.url())) << uri();
   EXPECT_TRUE(invoke("plugin:app|version").ok);
 }
