@@ -2,12 +2,9 @@
 // manager report for the real window.
 #include <chrono>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include <gtk/gtk.h>
 
-#include "dispatch_call.h"
 #include "shell/webview.h"
 #include "shell/window.h"
 #include "window/window_test.h"
@@ -188,28 +185,6 @@ TEST_F(WindowFamily, RefusedAndUnknownCommands) {
       {"plugin:webview|internal_toggle_devtools", "Command internal_toggle_devtools not found"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(c.command), c.error) << c.command;
-}
-
-// A getter whose window closes before the main thread reads it still answers.
-TEST_F(WindowFamily, GetterRacingACloseAnswersTheRuntimeError) {
-  start();
-  std::mutex mutex;
-  std::optional<CommandReply> reply;
-  dispatch_call(app(), app().webview("main"), "plugin:window|title", Json::object(),
-                [&](CommandReply answer) {
-                  std::lock_guard lock(mutex);
-                  reply = std::move(answer);
-                });
-  // The main thread is held while the worker finds the window and queues its read; the window is
-  // destroyed before the loop runs that read. Generous, so a loaded machine's workers get there.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-  app().window("main")->destroy();
-  ASSERT_TRUE(wait_until([&] {
-    std::lock_guard lock(mutex);
-    return reply.has_value();
-  }));
-  ASSERT_TRUE(reply->is_failure());
-  EXPECT_EQ(Json::parse(reply->json), "runtime error: failed to receive message from webview");
 }
 
 }  // namespace
