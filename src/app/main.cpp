@@ -2,4 +2,6 @@
 
 #include "app/startup.h"
 
-int main() { std::exit(veltrane::run()); }
+int main() {
+  std::exit(veltrane::run());
+}
