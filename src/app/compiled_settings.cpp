@@ -4,9 +4,7 @@
 
 namespace veltrane {
 
-Result<AppSettings> compiled_app_settings() {
-  return make_app_settings(VELTRANE_FRONTEND_URL);
-}
+Result<AppSettings> compiled_app_settings() { return make_app_settings(VELTRANE_FRONTEND_URL); }
 
 RecoveryTiming compiled_recovery_timing() {
   RecoveryTiming timing;

@@ -2,6 +2,4 @@
 
 #include "app/startup.h"
 
-int main() {
-  std::exit(veltrane::run());
-}
+int main() { std::exit(veltrane::run()); }
