@@ -22,7 +22,7 @@ std::string how_it_runs(const HowItRuns& run) {
         else if (mode.find_on == FindOn::DeliveringThread)
           return "at once, on the main thread";
         else
-          return "arguments read on the worker pool, then the work on the main thread";
+          return "arguments read on the worker pool, the work then on the main thread";
       },
       run);
 }
@@ -37,6 +37,11 @@ std::string cell(std::string_view text) {
   return escaped;
 }
 
+// An error text as code, so its own quotes and backticks read as written.
+std::string as_code(std::string_view text) {
+  return fmt::format("`` {} ``", text);
+}
+
 // What a failed argument reads, taken from the decoder itself.
 std::string argument_error(const Arguments& arguments) {
   auto value = arguments.required<Json>("{}");
@@ -46,15 +51,15 @@ std::string argument_error(const Arguments& arguments) {
 void write_bridge_errors(std::string& out) {
   out += "## Errors any command can answer\n\n";
   out += "A command's promise is rejected with one text. `{}` marks where a value goes.\n\n";
-  out += fmt::format("- \"{}\": the key is not granted to the calling window.\n", not_allowed("{}"));
-  out += fmt::format("- \"{}\": no family has that name.\n", plugin_not_found("{}"));
-  out += fmt::format("- \"{}\": the family does not handle the command (named without the family).\n",
-                     command_not_found("{}"));
+  out += fmt::format("- {}: the key is not granted to the calling window.\n", as_code(not_allowed("{}")));
+  out += fmt::format("- {}: no family has that name.\n", as_code(plugin_not_found("{}")));
+  out += fmt::format("- {}: the family does not handle the command (named without the family).\n",
+                     as_code(command_not_found("{}")));
   out +=
-      fmt::format("- \"{}\": an argument could not be read; the last part is the reader's message, such as\n",
-                  invalid_args("{}", "{}", "{}").message);
-  out += fmt::format("  \"{}\" for a missing one or\n", argument_error(Arguments("{}", Json::object())));
-  out += fmt::format("  \"{}\" when the call sent bytes.\n\n", argument_error(Arguments("{}", Bytes{})));
+      fmt::format("- {}: an argument could not be read (argument, command, the reader's message), such as\n",
+                  as_code(invalid_args("{}", "{}", "{}").message));
+  out += fmt::format("  {} for a missing one or\n", as_code(argument_error(Arguments("{}", Json::object()))));
+  out += fmt::format("  {} when the call sent bytes.\n\n", as_code(argument_error(Arguments("{}", Bytes{}))));
 }
 
 void write_errors(std::string& out, const Plugin& plugin) {
@@ -64,7 +69,7 @@ void write_errors(std::string& out, const Plugin& plugin) {
     return;
   }
   out += "Errors of its commands, besides the ones every command can answer:\n\n";
-  for (const auto& text : texts) out += fmt::format("- \"{}\"\n", text);
+  for (const auto& text : texts) out += fmt::format("- {}\n", as_code(text));
   out += "\n";
 }
 
@@ -81,14 +86,14 @@ void write_command(std::string& out, std::string_view key, const Command& comman
     }
     out += "\n";
   }
-  out += fmt::format("Answer: {}.\n\nRuns {}.\n\n", command.answer, how_it_runs(command.run));
+  out += fmt::format("Answer: {}.\n\nRuns: {}.\n\n", command.answer, how_it_runs(command.run));
 }
 
 void write_family(std::string& out, const GrantedFamily& family) {
-  out += fmt::format("## {}\n\n", family.name);
+  out += fmt::format("## `{}`\n\n", family.name);
   if (!family.plugin) {
-    out += fmt::format("Granted, but no family has this name: every key answers \"{}\".\n\n",
-                       plugin_not_found(family.name));
+    out += fmt::format("Granted, but no family has this name: every key answers {}.\n\n",
+                       as_code(plugin_not_found(family.name)));
     for (const auto& command : family.commands)
       out += fmt::format("- `plugin:{}|{}`\n", family.name, command.name);
     out += "\n";
@@ -100,8 +105,8 @@ void write_family(std::string& out, const GrantedFamily& family) {
     if (command.command) {
       write_command(out, key, *command.command);
     } else {
-      out += fmt::format("### `{}`\n\nGranted, but the family does not handle it: the page hears \"{}\".\n\n",
-                         key, command_not_found(command.name));
+      out += fmt::format("### `{}`\n\nGranted, but the family does not handle it: the page hears {}.\n\n",
+                         key, as_code(command_not_found(command.name)));
     }
   }
 }
@@ -125,7 +130,7 @@ std::string command_reference_markdown(const CommandSources& sources) {
     write_family(out, family);
   for (const Plugin* plugin : ungated_families(sources.plugins, sources.granted_keys)) {
     out += fmt::format(
-        "## {} (never gated)\n\nThe bridge's own family: no grant lists it and every page may call it.\n\n",
+        "## `{}` (never gated)\n\nThe bridge's own family: no grant lists it and every page may call it.\n\n",
         plugin->name());
     write_errors(out, *plugin);
     for (const auto& command : plugin->commands())

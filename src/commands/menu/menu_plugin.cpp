@@ -369,7 +369,7 @@ constexpr auto kPosition = required_argument("position", "number: an unsigned in
 constexpr auto kWindow = optional_argument("window", "string: a window label", "the calling window", "null");
 constexpr std::string_view kItemRid = R"("$MenuItem")";
 constexpr std::string_view kEntry = "[rid, id]: the resource id and the menu id";
-constexpr std::string_view kTriple = "[rid, id, kind] of the item";
+constexpr std::string_view kTriple = "[rid, id, kind]";
 
 // An entry of one of the kinds a command accepts, with an example of the first.
 ArgumentDeclaration kind_of(std::string_view kinds, std::string_view example) {
@@ -421,11 +421,11 @@ CommandTable menu_commands(const std::weak_ptr<State>& state) {
        at_once(state, command_insert)},
       {"items",
        {kRid, kContainerKind},
-       "array: " + std::string(kTriple) + " for each direct item, in menu order",
+       "array of " + std::string(kTriple) + ": one for each direct item, in menu order",
        at_once(state, command_items)},
       {"get",
        {kRid, kContainerKind, required_argument("id", "string: a menu id", R"("first")")},
-       std::string(kTriple) + " with that menu id, or null",
+       std::string(kTriple) + " of the direct item with that menu id, or null",
        at_once(state, command_get)},
       {"text",
        {rid_of(kItemRid), kind_of(kText, R"("MenuItem")")},
@@ -475,7 +475,7 @@ CommandTable menu_commands(const std::weak_ptr<State>& state) {
        at_once(state, command_remove)},
       {"remove_at",
        {kRid, kContainerKind, required_argument("position", kPosition.type, "0")},
-       std::string(kTriple) + " that was removed, or null when there is none at that position",
+       std::string(kTriple) + " of the removed item, or null when there is none at that position",
        at_once(state, command_remove_at)},
       {"set_as_window_menu",
        {kMenuRid, kWindow},
@@ -495,10 +495,11 @@ CommandTable menu_commands(const std::weak_ptr<State>& state) {
        at_once(state, command_nsapp_role)},
       {"popup",
        {kRid, kContainerKind, kWindow,
-        optional_argument("at",
-                          "object {\"Physical\": {\"x\", \"y\"}} (integer device pixels) or {\"Logical\": "
-                          "{\"x\", \"y\"}} (reals), relative to the window's client area",
-                          "the pointer's position", R"({"Logical": {"x": 40, "y": 40}})")},
+        optional_argument(
+            "at",
+            "object {\"Physical\": {\"x\", \"y\"}} (integer device pixels) or {\"Logical\": "
+            "{\"x\", \"y\"}} (reals), or either with [x, y]; relative to the window's client area",
+            "the pointer's position", R"({"Logical": {"x": 40, "y": 40}})")},
        "null: shows the container as a context menu",
        as_task(state, task_popup)},
   };
