@@ -5,6 +5,21 @@
 const bridge = window.__SHELL_INTERNALS__;
 const $ = (selector) => document.querySelector(selector);
 
+// The shell's own events the explorer listens for at start.
+const EXPLORER_SHELL_EVENTS = [
+  "shell://resize",
+  "shell://move",
+  "shell://focus",
+  "shell://blur",
+  "shell://theme-changed",
+  "shell://scale-change",
+  "shell://drag-enter",
+  "shell://drag-over",
+  "shell://drag-drop",
+  "shell://drag-leave",
+  "shell://close-requested",
+];
+
 // Values later commands refer to by placeholder (see commands.js).
 const remembered = new Map();
 const MENU_KINDS = ["Menu", "Submenu", "MenuItem", "Check", "Icon", "Predefined"];

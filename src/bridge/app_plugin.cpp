@@ -45,12 +45,16 @@ std::string_view AppPlugin::name() const {
 // "register_listener"/"remove_listener" are unknown here on purpose.
 const CommandTable& AppPlugin::commands() const {
   static const CommandTable table{
-      {"version", AtOnce{version}},
-      {"name", AtOnce{app_name}},
-      {"shell_version", AtOnce{shell_version}},
-      {"identifier", AtOnce{identifier}},
-      {"bundle_type", AtOnce{bundle}},
-      {"supports_multiple_windows", AtOnce{supports_multiple_windows}},
+      {"version", {}, "string: the package version", AtOnce{version}},
+      {"name", {}, "string: the package name", AtOnce{app_name}},
+      {"shell_version", {}, "string: the version of the shell itself", AtOnce{shell_version}},
+      {"identifier", {}, "string: the application identifier", AtOnce{identifier}},
+      {"bundle_type",
+       {},
+       "string: the package kind the program was installed from (\"deb\", \"rpm\", \"appimage\", \"pacman\", "
+       "\"msi\" or \"nsis\"), or null",
+       AtOnce{bundle}},
+      {"supports_multiple_windows", {}, "boolean: true", AtOnce{supports_multiple_windows}},
   };
   return table;
 }

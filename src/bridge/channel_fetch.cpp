@@ -9,9 +9,9 @@ Result<ChannelPayload> fetch_channel_data(ChannelDataQueue& queue, std::string_v
   auto value = headers.get(kChannelIdHeader);
   std::optional<ChannelDataId> id;
   if (value && is_visible_text(*value)) id = parse_decimal_u32(*value);
-  if (!id) return fail("missing channel id header");
+  if (!id) return fail(std::string(kMissingChannelIdText));
   auto payload = queue.take(webview_label, *id);
-  if (!payload) return fail("data not found");
+  if (!payload) return fail(std::string(kChannelDataNotFoundText));
   return std::move(*payload);
 }
 

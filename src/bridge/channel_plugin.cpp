@@ -10,10 +10,17 @@ std::string_view ChannelPlugin::name() const {
 }
 
 ChannelPlugin::ChannelPlugin(std::shared_ptr<ChannelDataQueue> queue)
-    : m_commands{{"fetch", AtOnce{[queue = std::move(queue)](const Invocation& call) -> Result<Reply> {
+    : m_commands{{"fetch",
+                  {},
+                  "the queued payload the `Shell-Channel-Id` header names: JSON, or bytes",
+                  AtOnce{[queue = std::move(queue)](const Invocation& call) -> Result<Reply> {
                     VELTRANE_TRY(payload, fetch_channel_data(*queue, call.webview_label(), call.headers()));
                     if (auto* json = std::get_if<JsonText>(&payload)) return Reply(std::move(*json));
                     return Reply(std::get<Bytes>(std::move(payload)));
                   }}}} {}
+
+std::vector<std::string> ChannelPlugin::error_texts() const {
+  return {std::string(kMissingChannelIdText), std::string(kChannelDataNotFoundText)};
+}
 
 }  // namespace veltrane

@@ -14,6 +14,7 @@ class ChannelPlugin final : public Plugin {
 
   std::string_view name() const override;
   const CommandTable& commands() const override { return m_commands; }
+  std::vector<std::string> error_texts() const override;
 
  private:
   CommandTable m_commands;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -57,9 +58,38 @@ struct OnMainThread {
 using HowItRuns =
     std::variant<AtOnce, AsTask, AsTaskAnsweringLater, OnMainThread<Window>, OnMainThread<Webview>>;
 
-// One command of a family: its name without the plug-in part, and how it runs.
+// Whether the page must send an argument.
+enum class Presence { Required, Optional };
+
+// One argument as the page sends it. Handlers read their own arguments; this says what they
+// read, for the command reference and the explorer's list.
+struct ArgumentDeclaration {
+  std::string_view name;
+  // The JSON type, in words.
+  std::string_view type;
+  Presence presence = Presence::Required;
+  // What leaving an optional argument out (or sending null) means; empty when it means nothing.
+  std::string_view when_absent = {};
+  // JSON text the explorer offers to edit; empty leaves the argument out of its example.
+  std::string_view example = {};
+};
+
+constexpr ArgumentDeclaration required_argument(std::string_view name, std::string_view type,
+                                                std::string_view example = {}) {
+  return {name, type, Presence::Required, {}, example};
+}
+
+constexpr ArgumentDeclaration optional_argument(std::string_view name, std::string_view type,
+                                                std::string_view when_absent, std::string_view example = {}) {
+  return {name, type, Presence::Optional, when_absent, example};
+}
+
+// One command of a family: its name without the plug-in part, the arguments it reads in the
+// order it reads them, what it answers, and how it runs.
 struct Command {
   std::string_view name;
+  std::vector<ArgumentDeclaration> arguments;
+  std::string answer;
   HowItRuns run;
 };
 

@@ -13,7 +13,7 @@ Result<EventId> EventBus::listen(std::string_view webview, std::string_view even
   auto checked = check_event_name(event);
   if (!checked) return checked.take_error();
   auto page = m_lookup(webview);
-  if (!page) return fail("failed to acquire webview reference");
+  if (!page) return fail(std::string(kListenerPageGoneText));
   const EventId id = next_event_id();
   page->evaluate_script(listen_script(event, id, target, handler));
   // Recorded only after the script was posted, so any emission that sees the listener is

@@ -15,6 +15,9 @@
 
 namespace veltrane {
 
+// "listen" from a web view that is going away.
+inline constexpr std::string_view kListenerPageGoneText = "failed to acquire webview reference";
+
 // Page listeners and the emissions that reach them. Every method is safe from any thread: the
 // registry lock is never held while scripts are built or handed to a page.
 class EventBus {

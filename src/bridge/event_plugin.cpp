@@ -50,6 +50,12 @@ Handler on(std::shared_ptr<EventBus> events, Result<Json> (*command)(EventBus&, 
   return [events = std::move(events), command](const Invocation& call) { return command(*events, call); };
 }
 
+constexpr auto kEvent = required_argument(
+    "event", "string: an event name (letters, digits, `-`, `/`, `:`, `_`)", R"("explorer-ping")");
+constexpr std::string_view kTargetType =
+    "object: a delivery target {\"kind\": \"Any\", \"AnyLabel\", \"App\", \"Window\", \"Webview\" or "
+    "\"WebviewWindow\", \"label\": string, for the kinds that name one}";
+
 }  // namespace
 
 std::string_view EventPlugin::name() const {
@@ -60,12 +66,31 @@ std::string EventPlugin::page_script() const {
   return std::string(js::event_plugin_js);
 }
 
+std::vector<std::string> EventPlugin::error_texts() const {
+  return {invalid_args("event", "{}", kInvalidEventNameMessage).message,
+          runtime_error(fail(std::string(kListenerPageGoneText))).message, runtime_error(fail("{}")).message};
+}
+
 EventPlugin::EventPlugin(std::shared_ptr<EventBus> events)
     : m_commands{
-          {"listen", AsTask{on(events, listen)}},
-          {"unlisten", AsTask{on(events, unlisten)}},
-          {"emit", AsTask{on(events, emit)}},
-          {"emit_to", AsTask{on(events, emit_to)}},
+          {"listen",
+           {kEvent, required_argument("target", kTargetType, R"({"kind": "Any"})"),
+            required_argument("handler", "number: a callback id", R"("$callback")")},
+           "number: the new event id",
+           AsTask{on(events, listen)}},
+          {"emit",
+           {kEvent, optional_argument("payload", "any JSON value", "null", R"({"from": "commands"})")},
+           "null",
+           AsTask{on(events, emit)}},
+          {"emit_to",
+           {required_argument("target", kTargetType, R"({"kind": "Window", "label": "main"})"), kEvent,
+            optional_argument("payload", "any JSON value", "null", R"({"to": "main"})")},
+           "null",
+           AsTask{on(events, emit_to)}},
+          {"unlisten",
+           {kEvent, required_argument("eventId", "number: an event id", R"("$listener")")},
+           "null",
+           AsTask{on(events, unlisten)}},
       } {}
 
 }  // namespace veltrane

@@ -17,6 +17,7 @@ class EventPlugin final : public Plugin {
   // Defines __SHELL_EVENT_PLUGIN_INTERNALS__.
   std::string page_script() const override;
   const CommandTable& commands() const override { return m_commands; }
+  std::vector<std::string> error_texts() const override;
 
  private:
   CommandTable m_commands;

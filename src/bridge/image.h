@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "support/decode.h"
 #include "support/json.h"
@@ -32,10 +33,10 @@ class ImageResource : public Resource {
 struct ImageArgument {
   enum class Form { FilePath, EncodedBytes, ResourceId, Pixels };
   Form form = Form::Pixels;
-  std::string path;        // FilePath
-  Bytes encoded;           // EncodedBytes
-  ResourceId rid = 0;      // ResourceId
-  ImageData pixels;        // Pixels
+  std::string path;    // FilePath
+  Bytes encoded;       // EncodedBytes
+  ResourceId rid = 0;  // ResourceId
+  ImageData pixels;    // Pixels
 };
 
 template <>
@@ -43,11 +44,15 @@ struct Decoder<ImageArgument> {
   static Result<ImageArgument> decode(const Json& value);
 };
 
-// "The resource id {} is invalid.": the id names nothing in the table, or not what the command needs.
+// The id names nothing in the table, or not what the command needs.
+inline constexpr std::string_view kInvalidResourceIdText = "The resource id {} is invalid.";
 Error invalid_resource_id(ResourceId rid);
 
 // The image under `rid` in `store`; absent or not an image gives `invalid_resource_id`.
 Result<std::shared_ptr<ImageResource>> find_image(const ResourceStore& store, ResourceId rid);
+
+inline constexpr std::string_view kFilePathImageText = "expected RGBA image data, found a file path";
+inline constexpr std::string_view kEncodedImageText = "expected RGBA image data, found raw bytes";
 
 // The pixels an argument names; resource ids are looked up in `store` (the caller's web view).
 Result<ImageData> resolve_image(const ImageArgument& argument, const ResourceStore& store);

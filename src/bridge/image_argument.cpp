@@ -49,7 +49,7 @@ Result<ImageArgument> Decoder<ImageArgument>::decode(const Json& value) {
 }
 
 Error invalid_resource_id(ResourceId rid) {
-  return fail(fmt::format("The resource id {} is invalid.", rid));
+  return fail(fmt::format(kInvalidResourceIdText, rid));
 }
 
 Result<std::shared_ptr<ImageResource>> find_image(const ResourceStore& store, ResourceId rid) {
@@ -60,8 +60,8 @@ Result<std::shared_ptr<ImageResource>> find_image(const ResourceStore& store, Re
 
 Result<ImageData> resolve_image(const ImageArgument& argument, const ResourceStore& store) {
   using Form = ImageArgument::Form;
-  if (argument.form == Form::FilePath) return fail("expected RGBA image data, found a file path");
-  if (argument.form == Form::EncodedBytes) return fail("expected RGBA image data, found raw bytes");
+  if (argument.form == Form::FilePath) return fail(std::string(kFilePathImageText));
+  if (argument.form == Form::EncodedBytes) return fail(std::string(kEncodedImageText));
   if (argument.form == Form::ResourceId) {
     VELTRANE_TRY(image, find_image(store, argument.rid));
     return image->data();

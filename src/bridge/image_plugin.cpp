@@ -37,15 +37,18 @@ Result<Json> size(const Invocation& call) {
   return Json{{"width", data.width}, {"height", data.height}};
 }
 
+constexpr std::string_view kUndecodableText =
+    "The `{}` command is only available when the `image-ico` or `image-png` image-decoding features are "
+    "part of the build";
+
 // Rejected before any argument is read: this build decodes no image file format.
 Handler undecodable(std::string_view command) {
-  return [command](const Invocation&) -> Result<Reply> {
-    return fail(fmt::format(
-        "The `{}` command is only available when the `image-ico` or `image-png` image-decoding features are "
-        "part of the build",
-        command));
-  };
+  return
+      [command](const Invocation&) -> Result<Reply> { return fail(fmt::format(kUndecodableText, command)); };
 }
+
+constexpr ArgumentDeclaration kRid =
+    required_argument("rid", "number: the resource id of an image", R"("$image")");
 
 }  // namespace
 
@@ -55,13 +58,29 @@ std::string_view ImagePlugin::name() const {
 
 const CommandTable& ImagePlugin::commands() const {
   static const CommandTable table{
-      {"new", AtOnce{create}},
-      {"from_bytes", AtOnce{undecodable("from_bytes")}},
-      {"from_path", AtOnce{undecodable("from_path")}},
-      {"rgba", AtOnce{rgba}},
-      {"size", AtOnce{size}},
+      {"new",
+       {required_argument("rgba", "array of byte values: RGBA pixels, rows top to bottom",
+                          "[255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255]"),
+        required_argument("width", "number: unsigned 32-bit", "2"),
+        required_argument("height", "number: unsigned 32-bit", "2")},
+       "number: the resource id of the new image in the calling web view's table",
+       AtOnce{create}},
+      {"from_bytes",
+       {},
+       "never: always fails, this build decodes no image format",
+       AtOnce{undecodable("from_bytes")}},
+      {"from_path",
+       {},
+       "never: always fails, this build decodes no image format",
+       AtOnce{undecodable("from_path")}},
+      {"rgba", {kRid}, "bytes: a copy of the image's RGBA pixels (an ArrayBuffer in the page)", AtOnce{rgba}},
+      {"size", {kRid}, "object {\"width\", \"height\"}: numbers", AtOnce{size}},
   };
   return table;
+}
+
+std::vector<std::string> ImagePlugin::error_texts() const {
+  return {std::string(kInvalidResourceIdText), std::string(kUndecodableText)};
 }
 
 }  // namespace veltrane

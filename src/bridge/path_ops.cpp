@@ -114,7 +114,7 @@ std::string resolve_from(std::string_view start, std::span<const std::string> pa
 Result<std::string> resolve(std::span<const std::string> paths) {
   std::vector<char> buffer(256);
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return fail(fmt::format("failed to read current dir: {}", std::strerror(errno)));
+    if (errno != ERANGE) return fail(fmt::format(kNoCurrentDirText, std::strerror(errno)));
     buffer.resize(buffer.size() * 2);
   }
   return resolve_from(buffer.data(), paths);
@@ -128,7 +128,7 @@ Result<std::string> dirname(std::string_view path) {
   auto body = trim_back(path.substr(front));
   if (body.empty()) {
     if (current) return std::string();
-    return fail("path does not have a parent");
+    return fail(std::string(kNoParentText));
   }
   auto slash = body.rfind('/');
   body = trim_back(body.substr(0, slash == std::string_view::npos ? 0 : slash));
@@ -144,12 +144,12 @@ Result<std::string> extname(std::string_view path) {
       if (is_utf8(extension)) return std::string(extension);
     }
   }
-  return fail("path does not have an extension");
+  return fail(std::string(kNoExtensionText));
 }
 
 Result<std::string> basename(std::string_view path, const std::optional<std::string>& ext) {
   auto name = final_name(path);
-  if (!name || !is_utf8(*name)) return fail("path does not have a basename");
+  if (!name || !is_utf8(*name)) return fail(std::string(kNoBasenameText));
   if (ext && name->ends_with(*ext)) name->remove_suffix(ext->size());
   return std::string(*name);
 }

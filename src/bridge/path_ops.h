@@ -12,6 +12,12 @@
 // that `resolve` starts from.
 namespace veltrane::path {
 
+inline constexpr std::string_view kNoParentText = "path does not have a parent";
+inline constexpr std::string_view kNoExtensionText = "path does not have an extension";
+inline constexpr std::string_view kNoBasenameText = "path does not have a basename";
+// With the system's message.
+inline constexpr std::string_view kNoCurrentDirText = "failed to read current dir: {}";
+
 // Drops "." components, lets ".." remove the last component collected so far (nothing at
 // the start) and keeps a leading root; components are rejoined with single slashes.
 std::string normalize_lexically(std::string_view path);

@@ -68,13 +68,15 @@ Result<Json> resolve_external_bin(const Arguments& args, const Directories& dire
   return text(directories.resolve_external_bin(name));
 }
 
+constexpr std::string_view kJsonErrorText = "JSON error: {}";
+
 // Paths come from the environment and the file system, so they need not be UTF-8; such a result
 // is refused rather than altered, since a changed path would name another file.
 Result<std::string> serialise_strictly(const Json& value) {
   try {
     return value.dump();
   } catch (const Json::type_error& error) {
-    return fail(fmt::format("JSON error: {}", json_library_message(error)));
+    return fail(fmt::format(kJsonErrorText, json_library_message(error)));
   }
 }
 
@@ -91,16 +93,43 @@ CommandTable path_commands(const ApplicationContext& context) {
   auto directories = std::make_shared<const Directories>(
       DirectoryEnvironment::of_process(),
       ApplicationNames{context.settings.identifier, context.package_info.name});
+  constexpr auto path = required_argument("path", "string", R"("/usr/lib/libexample.so")");
+  constexpr auto paths = required_argument("paths", "array of strings", R"(["/usr", "lib", "..", "share"])");
   return {
-      {"resolve_directory", AtOnce{strictly(directories, resolve_directory)}},
-      {"resolve", AtOnce{strictly(directories, resolve)}},
-      {"normalize", AtOnce{strictly(directories, normalize)}},
-      {"join", AtOnce{strictly(directories, join)}},
-      {"dirname", AtOnce{strictly(directories, dirname)}},
-      {"extname", AtOnce{strictly(directories, extname)}},
-      {"basename", AtOnce{strictly(directories, basename)}},
-      {"is_absolute", AtOnce{strictly(directories, is_absolute)}},
-      {"resolve_external_bin", AtOnce{strictly(directories, resolve_external_bin)}},
+      {"resolve_directory",
+       {required_argument("directory", "number: a base directory, 1 to 23", "14"),
+        optional_argument("path", "string", "the directory itself", R"("settings.json")")},
+       "string: the directory's path, with `path` appended",
+       AtOnce{strictly(directories, resolve_directory)}},
+      {"resolve",
+       {required_argument("paths", "array of strings", R"(["relative", "path"])")},
+       "string: the paths appended to the current directory, normalised (absolute)",
+       AtOnce{strictly(directories, resolve)}},
+      {"normalize",
+       {required_argument("path", "string", R"("/a//b/../c/.")")},
+       "string: the normalised path",
+       AtOnce{strictly(directories, normalize)}},
+      {"join", {paths}, "string: the joined, normalised path", AtOnce{strictly(directories, join)}},
+      {"dirname",
+       {path},
+       "string: the path without its last component",
+       AtOnce{strictly(directories, dirname)}},
+      {"extname",
+       {required_argument("path", "string", R"("archive.tar.gz")")},
+       "string: the extension of the last component, without the dot",
+       AtOnce{strictly(directories, extname)}},
+      {"basename",
+       {path, optional_argument("ext", "string", "nothing is removed", R"(".so")")},
+       "string: the last component, with `ext` removed from its end when it ends with it",
+       AtOnce{strictly(directories, basename)}},
+      {"is_absolute",
+       {required_argument("path", "string", R"("/etc")")},
+       "boolean: whether the path begins at the root",
+       AtOnce{strictly(directories, is_absolute)}},
+      {"resolve_external_bin",
+       {required_argument("name", "string", R"("helper")")},
+       "string: the running executable's directory joined with `name`",
+       AtOnce{strictly(directories, resolve_external_bin)}},
   };
 }
 
@@ -114,6 +143,12 @@ std::string_view PathPlugin::name() const {
 
 std::string PathPlugin::page_script() const {
   return std::string(js::path_plugin_js);
+}
+
+std::vector<std::string> PathPlugin::error_texts() const {
+  return {std::string(path::kNoParentText),   std::string(path::kNoExtensionText),
+          std::string(path::kNoBasenameText), std::string(path::kNoCurrentDirText),
+          std::string(kUnknownPathText),      std::string(kJsonErrorText)};
 }
 
 }  // namespace veltrane

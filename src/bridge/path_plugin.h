@@ -16,6 +16,7 @@ class PathPlugin final : public Plugin {
   std::string_view name() const override;
   std::string page_script() const override;
   const CommandTable& commands() const override { return m_commands; }
+  std::vector<std::string> error_texts() const override;
 
  private:
   CommandTable m_commands;

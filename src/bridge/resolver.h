@@ -31,8 +31,6 @@ class Resolver {
   void reject(std::string_view message);
   void reject(const Error& error) { reject(error.message); }
 
-  bool answered() const { return m_sink == nullptr; }
-
  private:
   void send(CommandReply reply);
   Sink m_sink;

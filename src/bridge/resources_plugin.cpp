@@ -26,8 +26,14 @@ Result<Json> close(const Invocation& call) {
 }  // namespace
 
 const CommandTable& ResourcesPlugin::commands() const {
-  static const CommandTable table{{"close", AtOnce{close}}};
+  static const CommandTable table{
+      {"close", {required_argument("rid", "number: a resource id", R"("$image")")}, "null", AtOnce{close}},
+  };
   return table;
+}
+
+std::vector<std::string> ResourcesPlugin::error_texts() const {
+  return {std::string(kInvalidResourceIdText)};
 }
 
 }  // namespace veltrane

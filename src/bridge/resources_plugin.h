@@ -10,6 +10,7 @@ class ResourcesPlugin final : public Plugin {
  public:
   std::string_view name() const override;
   const CommandTable& commands() const override;
+  std::vector<std::string> error_texts() const override;
 };
 
 }  // namespace veltrane

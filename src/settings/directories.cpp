@@ -178,7 +178,7 @@ std::optional<std::string> Directories::find(DirectoryBase base) const {
 
 Result<std::string> Directories::resolve(DirectoryBase base, const std::optional<std::string>& path) const {
   auto directory = find(base);
-  if (!directory) return fail("unknown path");
+  if (!directory) return fail(std::string(kUnknownPathText));
   if (!path) return *directory;
   if (base != DirectoryBase::Resource) return append_path(*directory, *path);
 
@@ -198,7 +198,7 @@ Result<std::string> Directories::resolve(DirectoryBase base, const std::optional
 
 Result<std::string> Directories::resolve_external_bin(std::string_view name) const {
   auto directory = executable_dir();
-  if (!directory) return fail("unknown path");
+  if (!directory) return fail(std::string(kUnknownPathText));
   return append_path(*directory, name);
 }
 

@@ -12,6 +12,9 @@
 
 namespace veltrane {
 
+// A directory that cannot be determined.
+inline constexpr std::string_view kUnknownPathText = "unknown path";
+
 // The base directories that "resolve_directory" names by number.
 enum class DirectoryBase : std::uint8_t {
   Audio = 1,

@@ -261,7 +261,7 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
     auto plus = text.find('+', start);
     auto part =
         trim(text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start));
-    if (part.empty()) return fail(fmt::format("Found empty token while parsing accelerator: {}", text));
+    if (part.empty()) return fail(fmt::format(kEmptyAcceleratorPartText, text));
     parts.push_back(part);
     if (plus == std::string_view::npos) break;
     start = plus + 1;
@@ -270,22 +270,12 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
   Accelerator accelerator;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     auto modifier = recognize_modifier(parts[i]);
-    if (!modifier)
-      return fail(
-          fmt::format("Invalid accelerator format: \"{}\", an accelerator should have the modifiers first "
-                      "and only one main "
-                      "key, for example: \"Shift + Alt + K\"",
-                      text));
+    if (!modifier) return fail(fmt::format(kAcceleratorFormatText, text));
     accelerator.mods.add(*modifier);
   }
 
   auto key = recognize_key(parts.back());
-  if (!key)
-    return fail(
-        fmt::format("Couldn't recognize \"{}\" as a valid key for accelerator, if you feel like it should "
-                    "be, please report "
-                    "this to {}",
-                    parts.back(), issue_tracker));
+  if (!key) return fail(fmt::format(kUnknownAcceleratorKeyText, parts.back(), issue_tracker));
   accelerator.key = std::move(*key);
   return accelerator;
 }

@@ -47,4 +47,16 @@ struct Accelerator {
 // white space around parts ignored, letter case ignored. The error texts carry no family prefix.
 Result<Accelerator> parse_accelerator(std::string_view text);
 
+// Its failures, with the whole accelerator (the key part and the tracker's address for the last).
+inline constexpr std::string_view kEmptyAcceleratorPartText =
+    "Found empty token while parsing accelerator: {}";
+inline constexpr std::string_view kAcceleratorFormatText =
+    "Invalid accelerator format: \"{}\", an accelerator should have the modifiers first and only one main "
+    "key, "
+    "for example: \"Shift + Alt + K\"";
+inline constexpr std::string_view kUnknownAcceleratorKeyText =
+    "Couldn't recognize \"{}\" as a valid key for accelerator, if you feel like it should be, please report "
+    "this "
+    "to {}";
+
 }  // namespace veltrane

@@ -44,12 +44,10 @@ Result<MenuIconValue> Decoder<MenuIconValue>::decode(const Json& value) {
 
 Result<RgbaLayout> icon_pixel_layout(const ImageData& image) {
   auto layout = rgba_layout(image.width, image.height);
-  if (!layout)
-    return menu_error(fmt::format("the icon's {}x{} RGBA pixels are more than an image can hold", image.width,
-                                  image.height));
+  if (!layout) return menu_error(fmt::format(kIconTooLargeText, image.width, image.height));
   if (image.width == 0 || image.height == 0 || image.rgba.size() != layout->bytes)
-    return menu_error(fmt::format("the icon has {} bytes of pixels, but {}x{} RGBA pixels take {}",
-                                  image.rgba.size(), image.width, image.height, layout->bytes));
+    return menu_error(
+        fmt::format(kIconSizeMismatchText, image.rgba.size(), image.width, image.height, layout->bytes));
   return *layout;
 }
 

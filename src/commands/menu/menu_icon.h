@@ -48,5 +48,9 @@ struct Decoder<MenuIconValue> {
 // within the toolkit's limits, and exactly width x height x 4 bytes. Failures are menu errors
 // that name the sizes the page gave.
 Result<RgbaLayout> icon_pixel_layout(const ImageData& image);
+inline constexpr std::string_view kIconTooLargeText =
+    "the icon's {}x{} RGBA pixels are more than an image can hold";
+inline constexpr std::string_view kIconSizeMismatchText =
+    "the icon has {} bytes of pixels, but {}x{} RGBA pixels take {}";
 
 }  // namespace veltrane

@@ -5,9 +5,11 @@
 #include <optional>
 
 #include "bridge/invocation.h"
+#include "commands/menu/accelerator.h"
 #include "commands/menu/menu_bars.h"
 #include "commands/menu/menu_builder.h"
 #include "commands/menu/menu_errors.h"
+#include "commands/menu/menu_icon.h"
 #include "commands/menu/menu_item.h"
 #include "commands/menu/menu_popup.h"
 #include "commands/menu/menu_widgets.h"
@@ -356,42 +358,174 @@ OnMainThread<Webview> as_task(const std::weak_ptr<State>& state, MenuTask decode
           }};
 }
 
+constexpr auto kRid = required_argument("rid", "number: a resource id of the calling web view", R"("$Menu")");
+constexpr auto kMenuRid = required_argument("rid", "number: the resource id of a `Menu`", R"("$Menu")");
+constexpr auto kContainerKind = required_argument("kind", "string: `Menu` or `Submenu`", R"("Menu")");
+constexpr std::string_view kItemRecords =
+    "array of item records: [rid, kind] of an existing item, or an object {\"item\"} (predefined), "
+    "{\"text\", \"checked\"} (check), {\"text\", \"icon\"} (icon), {\"text\", \"items\"} (submenu) or "
+    "{\"text\"} (plain), with optional \"id\", \"enabled\", \"accelerator\", \"handler\"";
+constexpr auto kPosition = required_argument("position", "number: an unsigned index", "1");
+constexpr auto kWindow = optional_argument("window", "string: a window label", "the calling window", "null");
+constexpr std::string_view kItemRid = R"("$MenuItem")";
+constexpr std::string_view kEntry = "[rid, id]: the resource id and the menu id";
+constexpr std::string_view kTriple = "[rid, id, kind]";
+
+// An entry of one of the kinds a command accepts, with an example of the first.
+ArgumentDeclaration kind_of(std::string_view kinds, std::string_view example) {
+  return required_argument("kind", kinds, example);
+}
+
+ArgumentDeclaration rid_of(std::string_view example) {
+  return required_argument("rid", "number: a resource id of the calling web view", example);
+}
+
 CommandTable menu_commands(const std::weak_ptr<State>& state) {
+  constexpr std::string_view kText = "string: `MenuItem`, `Predefined`, `Submenu`, `Check` or `Icon`";
+  constexpr std::string_view kEnableable = "string: `MenuItem`, `Submenu`, `Check` or `Icon`";
+  constexpr std::string_view kAcceleratable = "string: `MenuItem`, `Check` or `Icon`";
   return {
-      {"new", at_once(state, command_new)},
-      {"create_default", at_once(state, command_create_default)},
-      {"append", at_once(state, command_append)},
-      {"prepend", at_once(state, command_prepend)},
-      {"insert", at_once(state, command_insert)},
-      {"remove", at_once(state, command_remove)},
-      {"remove_at", at_once(state, command_remove_at)},
-      {"items", at_once(state, command_items)},
-      {"get", at_once(state, command_get)},
-      {"text", at_once(state, command_text)},
-      {"set_text", at_once(state, command_set_text)},
-      {"is_enabled", at_once(state, command_is_enabled)},
-      {"set_enabled", at_once(state, command_set_enabled)},
-      {"set_accelerator", at_once(state, command_set_accelerator)},
-      {"is_checked", at_once(state, command_is_checked)},
-      {"set_checked", at_once(state, command_set_checked)},
-      {"set_icon", at_once(state, command_set_icon)},
-      {"set_as_windows_menu_for_nsapp", at_once(state, command_nsapp_role)},
-      {"set_as_help_menu_for_nsapp", at_once(state, command_nsapp_role)},
-      {"popup", as_task(state, task_popup)},
-      {"set_as_app_menu", as_task(state, task_set_as_app_menu)},
-      {"set_as_window_menu", as_task(state, task_set_as_window_menu)},
+      {"new",
+       {required_argument("kind", "string: `Menu`, `MenuItem`, `Predefined`, `Submenu`, `Check` or `Icon`",
+                          R"("Menu")"),
+        optional_argument("options",
+                          "object: any of \"id\", \"text\", \"enabled\", \"checked\", \"accelerator\", "
+                          "\"item\" (a predefined entry), \"icon\", \"items\" (item records)",
+                          "an empty record",
+                          R"({"id": "explorer", "items": [{"text": "First", "id": "first"}]})"),
+        required_argument("handler", "string: a channel reference \"__CHANNEL__:<id>\"", R"("$channel")")},
+       std::string(kEntry),
+       at_once(state, command_new)},
+      {"create_default",
+       {},
+       std::string(kEntry) + " of the default menu",
+       at_once(state, command_create_default)},
+      {"append",
+       {kRid, kContainerKind,
+        required_argument(
+            "items", kItemRecords,
+            R"([{"text": "Appended", "id": "appended", "accelerator": "CmdOrCtrl+Shift+P", "handler": "$channel"},)"
+            R"( {"text": "Appended check", "id": "appended-check", "checked": false, "handler": "$channel"},)"
+            R"( {"text": "Appended icon", "id": "appended-icon", "icon": "Add", "handler": "$channel"}])")},
+       "null",
+       at_once(state, command_append)},
+      {"prepend",
+       {kRid, kContainerKind,
+        required_argument("items", kItemRecords, R"([{"text": "Prepended", "id": "prepended"}])")},
+       "null",
+       at_once(state, command_prepend)},
+      {"insert",
+       {kRid, kContainerKind,
+        required_argument("items", kItemRecords, R"([{"text": "Inserted", "id": "inserted"}])"), kPosition},
+       "null",
+       at_once(state, command_insert)},
+      {"items",
+       {kRid, kContainerKind},
+       "array of " + std::string(kTriple) + ": one for each direct item, in menu order",
+       at_once(state, command_items)},
+      {"get",
+       {kRid, kContainerKind, required_argument("id", "string: a menu id", R"("first")")},
+       std::string(kTriple) + " of the direct item with that menu id, or null",
+       at_once(state, command_get)},
+      {"text",
+       {rid_of(kItemRid), kind_of(kText, R"("MenuItem")")},
+       "string: the entry's text",
+       at_once(state, command_text)},
+      {"set_text",
+       {rid_of(kItemRid), kind_of(kText, R"("MenuItem")"),
+        required_argument("text", "string", R"("Renamed")")},
+       "null",
+       at_once(state, command_set_text)},
+      {"is_enabled",
+       {rid_of(kItemRid), kind_of(kEnableable, R"("MenuItem")")},
+       "boolean",
+       at_once(state, command_is_enabled)},
+      {"set_enabled",
+       {rid_of(kItemRid), kind_of(kEnableable, R"("MenuItem")"),
+        required_argument("enabled", "boolean", "false")},
+       "null",
+       at_once(state, command_set_enabled)},
+      {"set_accelerator",
+       {rid_of(kItemRid), kind_of(kAcceleratable, R"("MenuItem")"),
+        optional_argument("accelerator", "string: modifiers and one key joined by `+`",
+                          "removes the shortcut", R"("CmdOrCtrl+Shift+R")")},
+       "null",
+       at_once(state, command_set_accelerator)},
+      {"is_checked",
+       {required_argument("rid", "number: the resource id of a `Check` item", R"("$Check")")},
+       "boolean",
+       at_once(state, command_is_checked)},
+      {"set_checked",
+       {required_argument("rid", "number: the resource id of a `Check` item", R"("$Check")"),
+        required_argument("checked", "boolean", "true")},
+       "null",
+       at_once(state, command_set_checked)},
+      {"set_icon",
+       {rid_of(R"("$Icon")"), kind_of("string: `Submenu` or `Icon`", R"("Icon")"),
+        optional_argument("icon",
+                          "string (a native icon name) or an image (pixels object or image resource id)",
+                          "removes the icon", R"("Add")")},
+       "null",
+       at_once(state, command_set_icon)},
+      {"remove",
+       {kRid, kContainerKind,
+        required_argument("item", "[rid, kind] of an item of the calling web view",
+                          R"(["$MenuItem", "MenuItem"])")},
+       "null",
+       at_once(state, command_remove)},
+      {"remove_at",
+       {kRid, kContainerKind, required_argument("position", kPosition.type, "0")},
+       std::string(kTriple) + " of the removed item, or null when there is none at that position",
+       at_once(state, command_remove_at)},
+      {"set_as_window_menu",
+       {kMenuRid, kWindow},
+       std::string(kEntry) + " of the window's previous menu, or null",
+       as_task(state, task_set_as_window_menu)},
+      {"set_as_app_menu",
+       {kMenuRid},
+       std::string(kEntry) + " of the previous application menu, or null",
+       as_task(state, task_set_as_app_menu)},
+      {"set_as_windows_menu_for_nsapp",
+       {kMenuRid},
+       "null: nothing happens on Linux",
+       at_once(state, command_nsapp_role)},
+      {"set_as_help_menu_for_nsapp",
+       {kMenuRid},
+       "null: nothing happens on Linux",
+       at_once(state, command_nsapp_role)},
+      {"popup",
+       {kRid, kContainerKind, kWindow,
+        optional_argument(
+            "at",
+            "object {\"Physical\": {\"x\", \"y\"}} (integer device pixels) or {\"Logical\": "
+            "{\"x\", \"y\"}} (reals), or either with [x, y]; relative to the window's client area",
+            "the pointer's position", R"({"Logical": {"x": 40, "y": 40}})")},
+       "null: shows the container as a context menu",
+       as_task(state, task_popup)},
   };
 }
 
 }  // namespace
 
-MenuPlugin::MenuPlugin(const BridgeServices& services)
-    : m_state(std::make_shared<State>(services.channels)), m_commands(menu_commands(m_state)) {}
+MenuPlugin::MenuPlugin(ChannelContext channels)
+    : m_state(std::make_shared<State>(std::move(channels))), m_commands(menu_commands(m_state)) {}
 
 MenuPlugin::~MenuPlugin() = default;
 
-MenuBars& MenuPlugin::menu_bars() {
-  return m_state->bars;
+std::vector<std::string> MenuPlugin::error_texts() const {
+  return {std::string(kInvalidResourceIdText),
+          unexpected_menu_kind().message,
+          predefined_item_required().message,
+          menu_error(kNotAChildMessage).message,
+          menu_error(kCycleMessage).message,
+          menu_error(kEmptyAcceleratorPartText).message,
+          menu_error(kAcceleratorFormatText).message,
+          menu_error(kUnknownAcceleratorKeyText).message,
+          menu_error(kIconTooLargeText).message,
+          menu_error(kIconSizeMismatchText).message,
+          std::string(kFilePathImageText),
+          std::string(kEncodedImageText),
+          target_gone().message};
 }
 
 void MenuPlugin::on_window_created(Window& window) {

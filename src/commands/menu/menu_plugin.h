@@ -3,12 +3,10 @@
 #include <memory>
 #include <string_view>
 
-#include "bridge/bridge.h"
+#include "bridge/page_channel.h"
 #include "bridge/plugin.h"
 
 namespace veltrane {
-
-class MenuBars;
 
 // The `menu` family: native menus that the page builds, shows as menu bars or context menus,
 // changes, and hears activations of through channels. `popup`, `set_as_app_menu` and
@@ -16,15 +14,14 @@ class MenuBars;
 // run at once on the main thread.
 class MenuPlugin final : public Plugin {
  public:
-  explicit MenuPlugin(const BridgeServices& services);
+  // Activations reach the page through channels made with `channels`.
+  explicit MenuPlugin(ChannelContext channels);
   ~MenuPlugin() override;
 
   std::string_view name() const override { return "menu"; }
   const CommandTable& commands() const override { return m_commands; }
+  std::vector<std::string> error_texts() const override;
   void on_window_created(Window& window) override;
-
-  // Main thread only; for tests that look at the native bars.
-  MenuBars& menu_bars();
 
   struct State;
 

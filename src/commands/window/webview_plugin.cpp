@@ -41,13 +41,30 @@ OnMainThread<Webview> bounds(Bounds part) {
           }};
 }
 
+constexpr auto kLabel = optional_argument("label", "string: a web view label",
+                                          "the calling web view (also for null or the empty string)", "null");
+
 }  // namespace
+
+std::vector<std::string> WebviewPlugin::error_texts() const {
+  return {webview_not_found().message, target_gone().message, runtime_error("{}").message};
+}
 
 WebviewPlugin::WebviewPlugin()
     : m_commands{
-          {"get_all_webviews", AsTask{all_webviews}},
-          {"webview_position", bounds(Bounds::Position)},
-          {"webview_size", bounds(Bounds::Size)},
+          {"get_all_webviews",
+           {},
+           "array of objects {\"window_label\", \"label\"}: the label of each web view's window, then its "
+           "own",
+           AsTask{all_webviews}},
+          {"webview_position",
+           {kLabel},
+           "object {\"x\", \"y\"}: integers, device pixels: the web view's position inside its window",
+           bounds(Bounds::Position)},
+          {"webview_size",
+           {kLabel},
+           "object {\"width\", \"height\"}: non-negative integers, device pixels: the web view's size",
+           bounds(Bounds::Size)},
       } {}
 
 }  // namespace veltrane

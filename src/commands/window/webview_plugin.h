@@ -12,6 +12,7 @@ class WebviewPlugin final : public Plugin {
 
   std::string_view name() const override { return "webview"; }
   const CommandTable& commands() const override { return m_commands; }
+  std::vector<std::string> error_texts() const override;
 
  private:
   CommandTable m_commands;

@@ -1,5 +1,7 @@
 #include "commands/window/window_plugin.h"
 
+#include <fmt/format.h>
+
 #include "bridge/invocation.h"
 #include "commands/window/pixel_conversion.h"
 #include "commands/window/target_label.h"
@@ -74,64 +76,116 @@ void theme(const Invocation& call, Resolver resolver) {
       [pending = share(std::move(resolver))](Theme theme) { pending->resolve(Json(theme_value(theme))); });
 }
 
+constexpr auto kLabel = optional_argument("label", "string: a window label",
+                                          "the calling window (also for null or the empty string)");
+constexpr std::string_view kPoint = "object {\"x\", \"y\"}: integers, device pixels";
+constexpr std::string_view kExtent = "object {\"width\", \"height\"}: non-negative integers, device pixels";
+constexpr std::string_view kMonitorRecord =
+    "a monitor record {\"name\": string or null, \"size\": {\"width\", \"height\"}, \"position\": {\"x\", "
+    "\"y\"}, \"workArea\": {\"position\", \"size\"}, \"scaleFactor\": number}";
+
+std::string monitor_or_null(std::string_view which) {
+  return fmt::format("object: {} of {}, or null", kMonitorRecord, which);
+}
+
 }  // namespace
 
 std::string WindowPlugin::page_script() const {
   return std::string(js::drag_region_js);
 }
 
+std::vector<std::string> WindowPlugin::error_texts() const {
+  return {window_not_found().message, target_gone().message, runtime_error("{}").message};
+}
+
 WindowPlugin::WindowPlugin()
     : m_commands{
-          {"get_all_windows", AsTask{all_windows}},
+          {"get_all_windows", {}, "array of strings: the labels of all open windows", AsTask{all_windows}},
           // The portal may take seconds to answer: the watch answers when it does, and no worker waits.
-          {"theme", AsTaskAnsweringLater{theme}},
-          {"monitor_from_point", on_window(monitor_from_point)},
-          {"scale_factor", on_window([](Window& window) -> Result<Json> {
+          {"theme", {kLabel}, "string: \"light\" or \"dark\"", AsTaskAnsweringLater{theme}},
+          {"monitor_from_point",
+           {kLabel, required_argument("x", "number: device pixels", "10"),
+            required_argument("y", "number: device pixels", "10")},
+           monitor_or_null("the monitor that holds the point"),
+           on_window(monitor_from_point)},
+          {"scale_factor",
+           {kLabel},
+           "number: device pixels per logical pixel",
+           on_window([](Window& window) -> Result<Json> {
              return Json(static_cast<double>(window_state::scale_factor(window)));
            })},
-          {"inner_position", on_window([](Window& window) -> Result<Json> {
+          {"inner_position",
+           {kLabel},
+           fmt::format("{}: the top-left corner of the client area on the desktop", kPoint),
+           on_window([](Window& window) -> Result<Json> {
              return position_json(window_state::inner_bounds(window), window);
            })},
-          {"outer_position", on_window([](Window& window) -> Result<Json> {
+          {"outer_position",
+           {kLabel},
+           fmt::format("{}: the top-left corner of the window frame", kPoint),
+           on_window([](Window& window) -> Result<Json> {
              return position_json(window_state::outer_bounds(window), window);
            })},
-          {"inner_size", on_window([](Window& window) -> Result<Json> {
+          {"inner_size",
+           {kLabel},
+           fmt::format("{}: the size of the client area", kExtent),
+           on_window([](Window& window) -> Result<Json> {
              return size_json(window_state::inner_bounds(window), window);
            })},
-          {"outer_size", on_window([](Window& window) -> Result<Json> {
+          {"outer_size",
+           {kLabel},
+           fmt::format("{}: the size including the frame", kExtent),
+           on_window([](Window& window) -> Result<Json> {
              return size_json(window_state::outer_bounds(window), window);
            })},
-          {"is_fullscreen", flag(window_state::is_fullscreen)},
-          {"is_minimized", flag(window_state::is_minimized)},
-          {"is_maximized", flag(window_state::is_maximized)},
-          {"is_focused", flag(window_state::is_focused)},
-          {"is_decorated", flag(window_state::is_decorated)},
-          {"is_resizable", flag(window_state::is_resizable)},
+          {"is_fullscreen", {kLabel}, "boolean", flag(window_state::is_fullscreen)},
+          {"is_minimized", {kLabel}, "boolean", flag(window_state::is_minimized)},
+          {"is_maximized", {kLabel}, "boolean", flag(window_state::is_maximized)},
+          {"is_focused", {kLabel}, "boolean", flag(window_state::is_focused)},
+          {"is_decorated", {kLabel}, "boolean", flag(window_state::is_decorated)},
+          {"is_resizable", {kLabel}, "boolean", flag(window_state::is_resizable)},
           // The toolkit keeps no such states: every window may be maximized and minimized.
-          {"is_maximizable", always(true)},
-          {"is_minimizable", always(true)},
-          {"is_closable", flag(window_state::is_closable)},
-          {"is_visible", flag(window_state::is_visible)},
-          {"is_enabled", flag(window_state::is_enabled)},
-          {"is_always_on_top", flag(window_state::is_always_on_top)},
-          {"title",
-           on_window([](Window& window) -> Result<Json> { return Json(window_state::title(window)); })},
+          {"is_maximizable", {kLabel}, "boolean: always true", always(true)},
+          {"is_minimizable", {kLabel}, "boolean: always true", always(true)},
+          {"is_closable",
+           {kLabel},
+           "boolean: whether the window may be closed",
+           flag(window_state::is_closable)},
+          {"is_visible", {kLabel}, "boolean", flag(window_state::is_visible)},
+          {"is_enabled", {kLabel}, "boolean", flag(window_state::is_enabled)},
+          {"is_always_on_top", {kLabel}, "boolean", flag(window_state::is_always_on_top)},
+          {"title", {kLabel}, "string: the window title", on_window([](Window& window) -> Result<Json> {
+             return Json(window_state::title(window));
+           })},
           {"current_monitor",
+           {kLabel},
+           monitor_or_null("the monitor that holds the window"),
            on_window([](Window& window) -> Result<Json> { return to_json(monitors::current(window)); })},
           {"primary_monitor",
+           {kLabel},
+           monitor_or_null("the primary monitor"),
            on_window([](Window&) -> Result<Json> { return to_json(monitors::primary()); })},
-          {"available_monitors", on_window([](Window&) -> Result<Json> {
+          {"available_monitors",
+           {kLabel},
+           fmt::format("array: {} for each monitor, in the display's order", kMonitorRecord),
+           on_window([](Window&) -> Result<Json> {
              Json list = Json::array();
              for (const auto& monitor : monitors::available())
                list.push_back(to_json(monitor_record(monitor)));
              return list;
            })},
-          {"cursor_position", on_window([](Window& window) -> Result<Json> {
+          {"cursor_position",
+           {kLabel},
+           "object {\"x\", \"y\"}: reals, device pixels: the pointer on the desktop (0, 0 on Wayland)",
+           on_window([](Window& window) -> Result<Json> {
              auto point = window_state::cursor_position();
              if (!point) return runtime_error(point.error().message);
              return real_point_json(*point, window_state::scale_factor(window));
            })},
-          {"internal_toggle_maximize", on_window([](Window& window) -> Result<Json> {
+          {"internal_toggle_maximize",
+           {kLabel},
+           "null: maximizes a resizable window that is not maximized, else restores it",
+           on_window([](Window& window) -> Result<Json> {
              // Maximizable is always true here, so resizable alone decides.
              if (window_state::is_resizable(window)) window_state::toggle_maximize(window);
              return Json(nullptr);

@@ -14,6 +14,7 @@ class WindowPlugin final : public Plugin {
   // The drag-region script.
   std::string page_script() const override;
   const CommandTable& commands() const override { return m_commands; }
+  std::vector<std::string> error_texts() const override;
 
  private:
   CommandTable m_commands;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -70,6 +71,44 @@ TEST_F(CommandCoverage, EveryDeclaredCommandIsGranted) {
   for (const auto& key : handled_keys()) {
     if (split_key(key)->first == kChannelPluginName) continue;  // the bridge's own, never gated
     EXPECT_TRUE(granted.contains(key)) << key;
+  }
+}
+
+// The tables' argument declarations describe what the handlers read, and the handlers read it
+// themselves: a call without arguments must miss the first declared required argument, and a
+// call whose body is bytes must fail on the first declared argument, whatever the command.
+TEST_F(CommandCoverage, EachCommandFirstReadsTheArgumentsItsTableDeclaresFirst) {
+  start();
+  for (const auto& plugin : bridge_of(app()).dispatcher().plugins()) {
+    if (plugin->name() == kChannelPluginName) continue;  // reads a header, no arguments
+    for (const auto& command : plugin->commands()) {
+      const std::string name(command.name);
+      const std::string key = "plugin:" + std::string(plugin->name()) + "|" + name;
+      SCOPED_TRACE(key);
+      const auto& declared = command.arguments;
+      auto first_required = std::find_if(declared.begin(), declared.end(), [](const auto& argument) {
+        return argument.presence == Presence::Required;
+      });
+
+      auto without = run_js("return await window.__SHELL_INTERNALS__.invoke(" + Json(key).dump() + ", {});");
+      if (first_required != declared.end()) {
+        EXPECT_FALSE(without.ok);
+        EXPECT_EQ(without.error,
+                  Arguments(name, Json::object()).required<Json>(first_required->name).error().message);
+      } else if (!without.ok) {
+        EXPECT_EQ(without.error.dump().find("missing required key"), std::string::npos) << without.error;
+      }
+
+      auto bytes = run_js("return await window.__SHELL_INTERNALS__.invoke(" + Json(key).dump() +
+                          ", new Uint8Array([1]));");
+      if (!declared.empty()) {
+        EXPECT_FALSE(bytes.ok);
+        EXPECT_EQ(bytes.error,
+                  Arguments(name, Bytes{1}).required<Json>(declared.front().name).error().message);
+      } else if (!bytes.ok) {
+        EXPECT_EQ(bytes.error.dump().find("invalid args"), std::string::npos) << bytes.error;
+      }
+    }
   }
 }
 
