@@ -57,6 +57,11 @@ std::vector<std::string>& toolkit_warnings();
 // the compositor has a seat (tests/with-wayland.sh with COMPOSITOR=sway).
 bool has_seat();
 
+// Where the seat's pointer goes for the point `x`, `y` of `widget` (its own logical pixels): on
+// the screen in device pixels (X11), or in sway's layout (for a widget of a toplevel window: a
+// client does not learn where its popups are).
+bool screen_point(GtkWidget* widget, int& x, int& y);
+
 // Skips the rest of a case when there is no seat to act with.
 #define VELTRANE_NEEDS_SEAT()            \
   if (::veltrane::testing::has_seat()) { \

@@ -61,8 +61,8 @@ bool layout_point(GtkWindow* window, int& x, int& y) {
   return true;
 }
 
-// The point `x`, `y` of `widget` on the screen (X11) or in sway's layout (for a widget of a
-// toplevel window: a client does not learn where its popups are).
+}  // namespace
+
 bool screen_point(GtkWidget* widget, int& x, int& y) {
   GtkAllocation area;
   gtk_widget_get_allocation(widget, &area);
@@ -77,8 +77,6 @@ bool screen_point(GtkWidget* widget, int& x, int& y) {
   y *= scale;
   return true;
 }
-
-}  // namespace
 
 bool has_seat() {
   return !on_wayland() || on_sway();

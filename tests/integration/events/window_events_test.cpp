@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "events/event_page.h"
-#include "events/xdnd_source.h"
+#include "events/other_client_drag.h"
 #include "harness.h"
 #include "shell/webview.h"
 #include "shell/window.h"
@@ -218,7 +218,6 @@ TEST_F(WindowEvents, FilesDraggedOntoTheWebviewRaiseTheDragFamily) {
 // the listeners that name the window as well as those that name its web view; a file whose
 // name is not UTF-8 is left out, and the other paths still arrive.
 TEST_F(WindowEvents, DragsFromAnotherClientReachEveryListenerNamingTheMainWindow) {
-  VELTRANE_X11_ONLY("the other client is an X11 client offering the files by XDND");
   start(event_page());
   ASSERT_TRUE(run_js("for (const [tag, target] of " + listener_targets().dump() +
                      ")"
@@ -228,20 +227,20 @@ TEST_F(WindowEvents, DragsFromAnotherClientReachEveryListenerNamingTheMainWindow
   GtkWidget* view = GTK_WIDGET(app().webview("main")->native_handle());
   const int scale = gtk_widget_get_scale_factor(view);
   std::vector<std::string> uris(std::begin(kOfferedUris), std::end(kOfferedUris) - 1);
-  XdndSource source(uris);
-  ASSERT_TRUE(source.connected());
-  source.move_over(view, 30, 40);
+  auto source = other_client_drag(uris);
+  ASSERT_TRUE(wait_until([&] { return source->ready(); }));
+  ASSERT_TRUE(source->move_over(view, 30, 40));
   ASSERT_TRUE(run_js(await_then_all("enter Any")).ok);
-  source.move_over(view, 50, 60);
+  ASSERT_TRUE(source->move_over(view, 50, 60));
   ASSERT_TRUE(run_js(await_then_all("over Any")).ok);
-  source.drop();
+  ASSERT_TRUE(source->drop());
   auto heard = run_js(
       "while (!heard.some((h) => h.tag === 'drop Any')) await new Promise((r) => setTimeout(r, 10));"
       " await settle('after drop');"
       " return heard.filter((h) => h.envelope.event.startsWith('shell://drag-'))"
       "   .map((h) => [h.tag, JSON.stringify(h.envelope.payload)]).sort();");
   ASSERT_TRUE(heard.ok) << heard.error;
-  EXPECT_TRUE(wait_until([&] { return source.finished(); }));
+  EXPECT_TRUE(wait_until([&] { return source->finished(); }));
   const Json paths = {"/tmp/first file.txt", "/tmp/second.txt"};
   auto position = [&](int x, int y) { return Json{{"x", x * scale}, {"y", y * scale}}; };
   const std::map<std::string, std::string> payloads = {
