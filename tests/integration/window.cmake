@@ -18,11 +18,11 @@ set_tests_properties(window_monitors_integration_test PROPERTIES ENVIRONMENT "SC
 veltrane_integration_test(window_theme_integration_test SOURCES window/theme_test.cpp events/fake_portal.cpp)
 veltrane_integration_test(window_no_session_bus_integration_test SOURCES window/no_session_bus_test.cpp)
 
-# A scale change while the program runs, announced by an XSETTINGS manager of the test's own.
+# A scale change while the program runs, announced by an XSETTINGS manager of the test's own
+# under X11 and made by sway's output command under Wayland.
 find_package(X11 REQUIRED)
-veltrane_integration_test(window_scale_change_integration_test
-  SOURCES window/scale_change_test.cpp window/xsettings_manager.cpp
-  X11_ONLY "the change is announced by an XSETTINGS manager, an X11 client")
+veltrane_integration_test(window_scale_change_integration_test SEAT
+  SOURCES window/scale_change_test.cpp window/xsettings_manager.cpp)
 target_link_libraries(window_scale_change_integration_test PRIVATE X11::X11)
 
 # A session bus that accepts and never answers; a shell that waited for it would never get going.
