@@ -9,8 +9,8 @@ set_tests_properties(window_integration_test PROPERTIES
 veltrane_integration_test(window_hidpi_integration_test SOURCES window/hidpi_test.cpp)
 set_tests_properties(window_hidpi_integration_test PROPERTIES ENVIRONMENT "GDK_SCALE=2;SCALE=2;SCREEN=3840x2160x24")
 
-veltrane_integration_test(window_monitors_integration_test SOURCES window/monitors_test.cpp
-  X11_ONLY "monitors of its own are made with xrandr; weston's outputs are fixed at start")
+# Its monitors are made with xrandr under X11 and with sway's outputs under Wayland.
+veltrane_integration_test(window_monitors_integration_test SEAT SOURCES window/monitors_test.cpp)
 set_tests_properties(window_monitors_integration_test PROPERTIES ENVIRONMENT "SCREEN=2560x1024x24")
 
 # The theme getter against the events tests' fake portal (answering, or hung), and in a process
