@@ -61,6 +61,8 @@ bool has_seat();
 // the screen in device pixels (X11), or in sway's layout (for a widget of a toplevel window: a
 // client does not learn where its popups are).
 bool screen_point(GtkWidget* widget, int& x, int& y);
+// Moves the seat's pointer to such a point, where the surface under it receives it.
+bool move_pointer(int x, int y);
 
 // Skips the rest of a case when there is no seat to act with.
 #define VELTRANE_NEEDS_SEAT()            \

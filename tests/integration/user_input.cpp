@@ -58,15 +58,6 @@ bool layout_point(GtkWindow* window, int& x, int& y) {
   return true;
 }
 
-bool move_pointer(int x, int y) {
-  if (!on_sway()) return run_now({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
-  // sway sends a pointer that was set into another surface there on a later move only, and
-  // presses before that would go to the surface it left: set beside the point, then moved onto it.
-  return run_now(
-             {"swaymsg", "seat seat0 cursor set " + std::to_string(x - 1) + " " + std::to_string(y - 1)}) &&
-         run_now({"swaymsg", "seat seat0 cursor move 1 1"});
-}
-
 }  // namespace
 
 bool screen_point(GtkWidget* widget, int& x, int& y) {
@@ -82,6 +73,15 @@ bool screen_point(GtkWidget* widget, int& x, int& y) {
   x *= scale;
   y *= scale;
   return true;
+}
+
+bool move_pointer(int x, int y) {
+  if (!on_sway()) return run_now({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+  // sway sends a pointer that was set into another surface there on a later move only, and
+  // presses before that would go to the surface it left: set beside the point, then moved onto it.
+  return run_now(
+             {"swaymsg", "seat seat0 cursor set " + std::to_string(x - 1) + " " + std::to_string(y - 1)}) &&
+         run_now({"swaymsg", "seat seat0 cursor move 1 1"});
 }
 
 bool has_seat() {

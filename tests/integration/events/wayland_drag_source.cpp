@@ -34,13 +34,6 @@ bool swaymsg(const std::vector<std::string>& words, std::string* out = nullptr) 
   return g_spawn_check_wait_status(status, nullptr);
 }
 
-// sway hands a pointer that was set into another surface to that surface on a later move only:
-// set beside the point, then moved onto it.
-bool point_at(int x, int y) {
-  return swaymsg({"seat seat0 cursor set " + std::to_string(x - 1) + " " + std::to_string(y - 1)}) &&
-         swaymsg({"seat seat0 cursor move 1 1"});
-}
-
 // The layout rectangle of the window of process `pid` in sway's tree, or null.
 const Json* window_of(const Json& node, int pid) {
   if (node.value("pid", 0) == pid) return &node;
@@ -94,8 +87,8 @@ struct WaylandDragSource::Impl {
       return false;
     }
     const Json& rect = (*window)["rect"];
-    return point_at(rect["x"].get<int>() + rect["width"].get<int>() / 2,
-                    rect["y"].get<int>() + rect["height"].get<int>() / 2) &&
+    return move_pointer(rect["x"].get<int>() + rect["width"].get<int>() / 2,
+                        rect["y"].get<int>() + rect["height"].get<int>() / 2) &&
            swaymsg({"seat seat0 cursor press button1"}) && await("dragging");
   }
 };
