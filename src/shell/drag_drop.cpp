@@ -89,7 +89,8 @@ gboolean on_motion(GtkWidget* view, GdkDragContext* drag, int x, int y, guint ti
   auto& watch = *static_cast<DropWatch*>(data);
   if (!is_file_drag(view, drag)) return FALSE;
   Json position = physical_position(view, x, y);
-  // Wayland compositors repeat the entering position as a motion: only a move is drag-over.
+  // A Wayland compositor may send the entering position again as a motion: only a move is
+  // drag-over.
   const bool moved = position != watch.position;
   watch.position = std::move(position);
   if (!watch.owns(drag)) {
