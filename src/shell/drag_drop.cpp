@@ -1,6 +1,7 @@
 #include "shell/drag_drop.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/application.h"
@@ -87,13 +88,17 @@ void finish_drop(DropWatch& watch, guint time) {
 gboolean on_motion(GtkWidget* view, GdkDragContext* drag, int x, int y, guint time, gpointer data) {
   auto& watch = *static_cast<DropWatch*>(data);
   if (!is_file_drag(view, drag)) return FALSE;
-  watch.position = physical_position(view, x, y);
+  Json position = physical_position(view, x, y);
+  // A Wayland compositor may send the entering position again as a motion: only a move is
+  // drag-over.
+  const bool moved = position != watch.position;
+  watch.position = std::move(position);
   if (!watch.owns(drag)) {
     watch.reset();
     watch.context = retain(drag);
     watch.phase = Phase::Entering;
     gtk_drag_get_data(view, drag, uri_list(), time);
-  } else if (watch.phase == Phase::Inside) {
+  } else if (watch.phase == Phase::Inside && moved) {
     raise(watch, ShellEvent::DragOver, Json{{"position", watch.position}});
   }
   gdk_drag_status(drag, GDK_ACTION_COPY, time);

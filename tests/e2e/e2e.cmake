@@ -7,7 +7,8 @@ set_target_properties(veltrane_e2e_loopback PROPERTIES OUTPUT_NAME veltrane
 
 find_program(VELTRANE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 find_program(VELTRANE_WEBDRIVER WebKitWebDriver REQUIRED)
-veltrane_desktop_test(e2e TIER e2e
+# Its Wayland variant runs on sway, which closes the window on request as a user would.
+veltrane_desktop_test(e2e TIER e2e SEAT
   COMMAND ${VELTRANE_SYSTEM_PYTHON}
     ${CMAKE_CURRENT_LIST_DIR}/explorer_e2e.py
     --program $<TARGET_FILE:veltrane_e2e_loopback>

@@ -1,8 +1,9 @@
 """End-to-end suite: Selenium drives the real program through WebKitWebDriver.
 
-Runs under tests/with-display.sh with a window manager (WM=openbox). The program is the one
-built for the bridge explorer page on --port; this script serves the page there with
-explorer/serve. Every case gets a fresh program and driver session.
+Runs under tests/with-display.sh with a window manager (WM=openbox), or under
+tests/with-wayland.sh on a headless sway. The program is the one built for the bridge explorer
+page on --port; this script serves the page there with explorer/serve. Every case gets a fresh
+program and driver session.
 """
 import argparse
 import json
@@ -29,9 +30,20 @@ LAUNCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "launch-prog
 WAIT_SECONDS = 30
 
 
-# weston's headless compositor has no seat for key presses, and no client may close another's window.
-X11_ONLY = unittest.skipIf(os.environ.get("GDK_BACKEND") == "wayland",
-                           "X11 only: key presses and closing from outside go through the X server")
+# Under Wayland the suite runs on a headless sway (tests/with-wayland.sh, COMPOSITOR=sway), whose
+# commands close windows (swaymsg).
+ON_WAYLAND = os.environ.get("GDK_BACKEND") == "wayland"
+X11_ONLY = unittest.skipIf(ON_WAYLAND,
+                           "X11 only: wtype's key presses reach the window on sway but fire no accelerator")
+
+
+def request_close():
+    """The close request of the window manager or the compositor, as the window's close button."""
+    if ON_WAYLAND:
+        subprocess.run(["swaymsg", f'[title="^{WINDOW_TITLE}$"]', "kill"], check=True,
+                       stdout=subprocess.DEVNULL)
+    else:
+        subprocess.run(["wmctrl", "-c", WINDOW_TITLE], check=True)
 
 
 class ExplorerSession(unittest.TestCase):
@@ -211,10 +223,9 @@ class CloseTest(ExplorerSession):
         with open(self.status_file) as status:
             return status.read().strip()
 
-    @X11_ONLY
     def test_closing_the_window_ends_the_process_with_status_0(self):
-        # As a person would: through the window manager's close request.
-        subprocess.run(["wmctrl", "-c", WINDOW_TITLE], check=True)
+        # As a person would: through the window manager's or the compositor's close request.
+        request_close()
         self.assertEqual(self.exit_status(), "0")
 
     def test_the_driver_closes_the_window_it_drives(self):

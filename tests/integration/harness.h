@@ -57,6 +57,13 @@ std::vector<std::string>& toolkit_warnings();
 // the compositor has a seat (tests/with-wayland.sh with COMPOSITOR=sway).
 bool has_seat();
 
+// Where the seat's pointer goes for the point `x`, `y` of `widget` (its own logical pixels): on
+// the screen in device pixels (X11), or in sway's layout (for a widget of a toplevel window: a
+// client does not learn where its popups are).
+bool screen_point(GtkWidget* widget, int& x, int& y);
+// Moves the seat's pointer to such a point, where the surface under it receives it.
+bool move_pointer(int x, int y);
+
 // Skips the rest of a case when there is no seat to act with.
 #define VELTRANE_NEEDS_SEAT()            \
   if (::veltrane::testing::has_seat()) { \
@@ -96,6 +103,11 @@ class ShellTest : public ::testing::Test {
   bool click_at(GtkWidget* widget, int x, int y, int button = 1, int count = 1);
   // A click in the middle of `widget` once it has a size.
   bool click(GtkWidget* widget, int button = 1);
+  // The first button pressed at `x`, `y` of `widget` and held; the pointer that carries a drag
+  // begun by that press moved to `x`, `y` of `widget`; the button released.
+  bool press_at(GtkWidget* widget, int x, int y);
+  bool drag_pointer_to(GtkWidget* widget, int x, int y);
+  bool release();
   // Gives `window` the keyboard focus and presses `keys` ("ctrl+shift+k": modifiers, then a key
   // symbol name) on the keyboard.
   bool press_keys(GtkWindow* window, const std::string& keys);
@@ -118,6 +130,9 @@ class ShellTest : public ::testing::Test {
   PageServer& server() { return m_server; }
 
  private:
+  // Moves the pointer to `x`, `y` of `widget` once it is mapped, and waits until it is there.
+  bool point_at(GtkWidget* widget, int x, int y);
+
   PageServer m_server;
   std::unique_ptr<Application> m_app;
 };

@@ -52,17 +52,14 @@ bool layout_point(GtkWindow* window, int& x, int& y) {
   if (!run_now({"swaymsg", "-r", "-t", "get_tree"}, &tree)) return false;
   const Json parsed = Json::parse(tree, nullptr, false);
   const Json* node = find_window(parsed, gtk_window_get_title(window));
-  if (!node) {
-    ADD_FAILURE() << "sway does not list the window " << gtk_window_get_title(window);
-    return false;
-  }
+  if (!node) return false;
   x += (*node)["rect"]["x"].get<int>() - (*node)["geometry"]["x"].get<int>();
   y += (*node)["rect"]["y"].get<int>() - (*node)["geometry"]["y"].get<int>();
   return true;
 }
 
-// The point `x`, `y` of `widget` on the screen (X11) or in sway's layout (for a widget of a
-// toplevel window: a client does not learn where its popups are).
+}  // namespace
+
 bool screen_point(GtkWidget* widget, int& x, int& y) {
   GtkAllocation area;
   gtk_widget_get_allocation(widget, &area);
@@ -78,29 +75,45 @@ bool screen_point(GtkWidget* widget, int& x, int& y) {
   return true;
 }
 
-}  // namespace
+bool move_pointer(int x, int y) {
+  if (!on_sway()) return run_now({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+  // sway sends a pointer that was set into another surface there on a later move only, and
+  // presses before that would go to the surface it left: set beside the point, then moved onto it.
+  return run_now(
+             {"swaymsg", "seat seat0 cursor set " + std::to_string(x - 1) + " " + std::to_string(y - 1)}) &&
+         run_now({"swaymsg", "seat seat0 cursor move 1 1"});
+}
 
 bool has_seat() {
   return !on_wayland() || on_sway();
 }
 
-bool ShellTest::click_at(GtkWidget* widget, int x, int y, int button, int count) {
-  if (!wait_until([&] { return gtk_widget_get_mapped(widget); }) || !screen_point(widget, x, y)) return false;
-  if (!on_sway())
-    return run_now({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click",
-                    "--repeat", std::to_string(count), "--delay", "40", std::to_string(button)});
-  // sway sends a pointer that was set into another surface there on a later move only, and
-  // presses before that would go to the surface it left: set beside the point, then moved onto it.
-  if (!run_now({"swaymsg", "seat seat0 cursor set " + std::to_string(x - 1) + " " + std::to_string(y - 1)}) ||
-      !run_now({"swaymsg", "seat seat0 cursor move 1 1"}))
-    return false;
+bool ShellTest::point_at(GtkWidget* widget, int x, int y) {
+  if (!wait_until([&] { return gtk_widget_get_mapped(widget); })) return false;
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
   GdkWindow* target = gdk_window_get_toplevel(gtk_widget_get_window(widget));
-  if (!wait_until([&] {
-        GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
-        return under && gdk_window_get_toplevel(under) == target;
-      }))
-    return false;
+  auto over_target = [&] {
+    GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+    return under && gdk_window_get_toplevel(under) == target;
+  };
+  // A window shown a moment ago may not be in its place yet: the pointer is moved again until
+  // the toolkit sees it over the window.
+  const bool reached = wait_until([&] {
+    int at_x = x, at_y = y;
+    return screen_point(widget, at_x, at_y) && move_pointer(at_x, at_y) &&
+           wait_until(over_target, std::chrono::milliseconds(1000));
+  });
+  if (!reached)
+    ADD_FAILURE() << "the pointer did not reach the window of "
+                  << gtk_window_get_title(GTK_WINDOW(gtk_widget_get_toplevel(widget)));
+  return reached;
+}
+
+bool ShellTest::click_at(GtkWidget* widget, int x, int y, int button, int count) {
+  if (!point_at(widget, x, y)) return false;
+  if (!on_sway())
+    return run_now(
+        {"xdotool", "click", "--repeat", std::to_string(count), "--delay", "40", std::to_string(button)});
   // One message, so the presses come as quickly as a user's double or triple click.
   std::string commands;
   const std::string name = "button" + std::to_string(button);
@@ -108,6 +121,25 @@ bool ShellTest::click_at(GtkWidget* widget, int x, int y, int button, int count)
     commands += std::string(i ? ", " : "") + "seat seat0 cursor press " + name +
                 ", seat seat0 cursor release " + name;
   return run_now({"swaymsg", commands});
+}
+
+bool ShellTest::press_at(GtkWidget* widget, int x, int y) {
+  if (!point_at(widget, x, y)) return false;
+  if (!on_sway()) return run_now({"xdotool", "mousedown", "1"});
+  return run_now({"swaymsg", "seat seat0 cursor press button1"});
+}
+
+bool ShellTest::drag_pointer_to(GtkWidget* widget, int x, int y) {
+  if (!screen_point(widget, x, y)) return false;
+  if (!on_sway()) return run_now({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+  // A drag follows the pointer wherever it is set (a plain press does not: it stays with the
+  // surface it began on).
+  return run_now({"swaymsg", "seat seat0 cursor set " + std::to_string(x) + " " + std::to_string(y)});
+}
+
+bool ShellTest::release() {
+  if (!on_sway()) return run_now({"xdotool", "mouseup", "1"});
+  return run_now({"swaymsg", "seat seat0 cursor release button1"});
 }
 
 bool ShellTest::click(GtkWidget* widget, int button) {

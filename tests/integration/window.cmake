@@ -9,8 +9,8 @@ set_tests_properties(window_integration_test PROPERTIES
 veltrane_integration_test(window_hidpi_integration_test SOURCES window/hidpi_test.cpp)
 set_tests_properties(window_hidpi_integration_test PROPERTIES ENVIRONMENT "GDK_SCALE=2;SCALE=2;SCREEN=3840x2160x24")
 
-veltrane_integration_test(window_monitors_integration_test SOURCES window/monitors_test.cpp
-  X11_ONLY "monitors of its own are made with xrandr; weston's outputs are fixed at start")
+# Its monitors are made with xrandr under X11 and with sway's outputs under Wayland.
+veltrane_integration_test(window_monitors_integration_test SEAT SOURCES window/monitors_test.cpp)
 set_tests_properties(window_monitors_integration_test PROPERTIES ENVIRONMENT "SCREEN=2560x1024x24")
 
 # The theme getter against the events tests' fake portal (answering, or hung), and in a process
@@ -18,11 +18,11 @@ set_tests_properties(window_monitors_integration_test PROPERTIES ENVIRONMENT "SC
 veltrane_integration_test(window_theme_integration_test SOURCES window/theme_test.cpp events/fake_portal.cpp)
 veltrane_integration_test(window_no_session_bus_integration_test SOURCES window/no_session_bus_test.cpp)
 
-# A scale change while the program runs, announced by an XSETTINGS manager of the test's own.
+# A scale change while the program runs, announced by an XSETTINGS manager of the test's own
+# under X11 and made by sway's output command under Wayland.
 find_package(X11 REQUIRED)
-veltrane_integration_test(window_scale_change_integration_test
-  SOURCES window/scale_change_test.cpp window/xsettings_manager.cpp
-  X11_ONLY "the change is announced by an XSETTINGS manager, an X11 client")
+veltrane_integration_test(window_scale_change_integration_test SEAT
+  SOURCES window/scale_change_test.cpp window/xsettings_manager.cpp)
 target_link_libraries(window_scale_change_integration_test PRIVATE X11::X11)
 
 # A session bus that accepts and never answers; a shell that waited for it would never get going.

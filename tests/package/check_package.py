@@ -1,6 +1,7 @@
 """Builds the Debian package of this tree and checks it from the outside.
 
-Runs under tests/with-display.sh (its own X server and session bus). The package's program is
+Runs under tests/with-display.sh (its own X server and session bus) or tests/with-wayland.sh (its
+own headless compositor, whose protocol log WESTON_PROTOCOL_LOG names). The package's program is
 the one built for the loopback port given with --port; this script serves the page there.
 """
 import argparse
@@ -17,9 +18,11 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 OPTIONS = None
+ON_WAYLAND = os.environ.get("GDK_BACKEND") == "wayland"
 WINDOW_TITLE = "Veltrane - AI Protection"
 DESKTOP_ENTRY = "usr/share/applications/com.veltrane.desktop.desktop"
 ICONS = [
@@ -71,22 +74,43 @@ class ReportHandler(http.server.BaseHTTPRequestHandler):
 
 
 def window_class(title):
-    """The WM_CLASS (instance, class) of the top-level window with this title, or None."""
+    """The WM_CLASS class of the top-level window with this title, or None."""
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, check=True).stdout
     pattern = re.compile(r'^\s*0x[0-9a-f]+ "' + re.escape(title) + r'": \("([^"]*)" "([^"]*)"\)', re.MULTILINE)
     match = pattern.search(tree)
-    return (match.group(1), match.group(2)) if match else None
+    return match.group(2) if match else None
+
+
+def announced_app_id(log_start):
+    """The application id that a client announced to the compositor after log_start (an offset in
+    its protocol log), or None."""
+    with open(os.environ["WESTON_PROTOCOL_LOG"], errors="replace") as log:
+        log.seek(log_start)
+        ids = re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', log.read())
+    return ids[-1] if ids else None
+
+
+def protocol_log_end():
+    return os.path.getsize(os.environ["WESTON_PROTOCOL_LOG"]) if ON_WAYLAND else 0
 
 
 def run_program(program):
-    """Starts the program against the report page; answers (report, WM_CLASS) and stops it."""
+    """Starts the program against the report page; answers (report, the name by which the desktop
+    matches its window to a desktop entry: the WM_CLASS class or the application id) and stops it."""
     server = ReportServer(OPTIONS.port)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
+    log_start = protocol_log_end()
     process = subprocess.Popen([program], stdout=subprocess.DEVNULL)
     try:
         report = server.reports.get(timeout=90)
-        return report, window_class(WINDOW_TITLE)
+        if not ON_WAYLAND:
+            return report, window_class(WINDOW_TITLE)
+        # The compositor writes its log on its own time.
+        deadline = time.monotonic() + 30
+        while announced_app_id(log_start) is None and time.monotonic() < deadline:
+            time.sleep(0.1)
+        return report, announced_app_id(log_start)
     finally:
         process.terminate()
         process.wait(timeout=30)
@@ -161,11 +185,15 @@ class DebianPackage(unittest.TestCase):
             with self.subTest(icon=relative):
                 self.assertEqual(pixdata_size(self.path(relative)), (size, size))
 
-    def test_packaged_program_reports_deb_and_its_window_class_matches_the_desktop_entry(self):
-        report, wm_class = run_program(self.path("usr/bin/veltrane"))
+    def test_packaged_program_reports_deb_and_its_window_matches_the_desktop_entry(self):
+        report, window_name = run_program(self.path("usr/bin/veltrane"))
         self.assertEqual(report, {"bundle_type": "deb"})
-        self.assertIsNotNone(wm_class, f"no window titled {WINDOW_TITLE}")
-        self.assertEqual(desktop_fields(self.path(DESKTOP_ENTRY))["StartupWMClass"], wm_class[1])
+        self.assertIsNotNone(window_name, f"no window titled {WINDOW_TITLE}")
+        if ON_WAYLAND:
+            # A Wayland desktop takes the entry whose file name, without ".desktop", is the id.
+            self.assertEqual(os.path.basename(DESKTOP_ENTRY).removesuffix(".desktop"), window_name)
+        else:
+            self.assertEqual(desktop_fields(self.path(DESKTOP_ENTRY))["StartupWMClass"], window_name)
 
     def test_unpackaged_program_reports_appimage(self):
         report, _ = run_program(OPTIONS.plain_program)

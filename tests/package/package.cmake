@@ -16,11 +16,14 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackPackageTest.cmake.in
                ${CMAKE_CURRENT_BINARY_DIR}/package/CPackPackageTest.cmake @ONLY)
 
 find_program(VELTRANE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-add_test(NAME package
-  COMMAND ${PROJECT_SOURCE_DIR}/tests/with-display.sh ${VELTRANE_SYSTEM_PYTHON}
+# On both backends; under Wayland the compositor's protocol log shows the application id that the
+# packaged program's window announces.
+veltrane_desktop_test(package TIER package
+  COMMAND ${VELTRANE_SYSTEM_PYTHON}
     ${CMAKE_CURRENT_LIST_DIR}/check_package.py
     --cpack ${CMAKE_CPACK_COMMAND}
     --config ${CMAKE_CURRENT_BINARY_DIR}/package/CPackPackageTest.cmake
     --plain-program $<TARGET_FILE:veltrane_package_loopback>
     --port ${VELTRANE_PACKAGE_TEST_PORT})
-set_tests_properties(package PROPERTIES LABELS package TIMEOUT 300)
+set_tests_properties(package PROPERTIES TIMEOUT 300 RESOURCE_LOCK veltrane_package_port
+  ENVIRONMENT "WESTON_PROTOCOL_LOG=${CMAKE_CURRENT_BINARY_DIR}/package/package.weston.log")

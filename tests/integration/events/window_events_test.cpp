@@ -2,11 +2,12 @@
 
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "events/event_page.h"
-#include "events/xdnd_source.h"
+#include "events/other_client_drag.h"
 #include "harness.h"
 #include "shell/webview.h"
 #include "shell/window.h"
@@ -103,58 +104,53 @@ void offer_files(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, gui
   gtk_selection_data_set_uris(data, const_cast<char**>(kOfferedUris));
 }
 
-// A second window of the test that offers files to drag.
+// A second window of the test that offers files to drag: a press on it begins the drag, as a
+// widget that drags at once does. The toolkit takes the press as the drag's start (a Wayland
+// compositor starts no drag without a press it delivered).
 struct DragSource {
   GtkWidget* window = nullptr;
   GtkWidget* area = nullptr;
+  bool began = false;
 
   DragSource() {
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "files to drag");
     gtk_window_set_default_size(GTK_WINDOW(window), 80, 80);
+    // Away from the points the tests drag to (under Wayland sway shows it in the middle).
     gtk_window_move(GTK_WINDOW(window), 0, 0);
     area = gtk_event_box_new();
     gtk_container_add(GTK_CONTAINER(window), area);
+    g_signal_connect(area, "button-press-event", G_CALLBACK(begin_drag), this);
     g_signal_connect(area, "drag-data-get", G_CALLBACK(offer_files), nullptr);
     gtk_widget_show_all(window);
   }
   ~DragSource() { gtk_widget_destroy(window); }
-};
 
-void warp_pointer_to(GtkWidget* widget, int x, int y) {
-  int origin_x = 0, origin_y = 0;
-  gdk_window_get_origin(gtk_widget_get_window(widget), &origin_x, &origin_y);
-  GtkAllocation allocation;
-  gtk_widget_get_allocation(widget, &allocation);
-  if (!gtk_widget_get_has_window(widget)) {
-    origin_x += allocation.x;
-    origin_y += allocation.y;
-  }
-  GdkDisplay* display = gtk_widget_get_display(widget);
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-  gdk_device_warp(pointer, gtk_widget_get_screen(widget), origin_x + x, origin_y + y);
-}
-
-// Drags the source's files with the real pointer (warped, so the X server reports real motion)
-// through the toolkit's drag protocol. Only the drop is asked of the drag context directly, for
-// want of a way to release a button without an input-injection extension.
-class FileDrag {
- public:
-  explicit FileDrag(GtkWidget* view) : m_view(view) {
+  static gboolean begin_drag(GtkWidget* area, GdkEventButton* press, gpointer data) {
     GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
     gtk_target_list_add_uri_targets(targets, 0);
-    warp_pointer_to(m_source.area, 10, 10);
-    m_drag = gtk_drag_begin_with_coordinates(m_source.area, targets, GDK_ACTION_COPY, 1, nullptr, 10, 10);
+    gtk_drag_begin_with_coordinates(area, targets, GDK_ACTION_COPY, press->button,
+                                    reinterpret_cast<GdkEvent*>(press), press->x, press->y);
     gtk_target_list_unref(targets);
+    static_cast<DragSource*>(data)->began = true;
+    return TRUE;
   }
-  bool started() const { return m_drag != nullptr; }
-  void move_to(int x, int y) { warp_pointer_to(m_view, x, y); }
-  void move_out() { warp_pointer_to(m_source.area, 20, 20); }
-  void drop() { gdk_drag_drop(m_drag, GDK_CURRENT_TIME); }
+};
+
+// Drags the source's files with the real pointer: pressed on the source, moved over the web view
+// and released there.
+class FileDragTest : public WindowEvents {
+ protected:
+  bool pick_up_files() {
+    m_source = std::make_unique<DragSource>();
+    return press_at(m_source->area, 10, 10) && wait_until([&] { return m_source->began; });
+  }
+  bool move_to(GtkWidget* view, int x, int y) { return drag_pointer_to(view, x, y); }
+  bool move_out() { return drag_pointer_to(m_source->area, 20, 20); }
+  bool drop() { return release(); }
 
  private:
-  GtkWidget* m_view;
-  DragSource m_source;
-  GdkDragContext* m_drag = nullptr;  // the toolkit's, until the drag ends
+  std::unique_ptr<DragSource> m_source;
 };
 
 // Waits until the page heard an envelope tagged `tag`, then answers every heard [tag, payload].
@@ -170,34 +166,32 @@ for (const type of ['dragenter', 'dragover', 'drop'])
   document.addEventListener(type, (e) => { e.preventDefault(); htmlDrags.push(type); });
 </script>)html";
 
-TEST_F(WindowEvents, FilesDraggedOntoTheWebviewRaiseTheDragFamily) {
-  VELTRANE_X11_ONLY("the drag is begun in-process with a made-up press, which Wayland refuses");
+TEST_F(FileDragTest, FilesDraggedOntoTheWebviewRaiseTheDragFamily) {
   start(event_page() + kHtmlDragProbe);
   ASSERT_TRUE(run_js("for (const name of ['enter', 'over', 'drop', 'leave'])"
                      "   await listenAs(name, 'shell://drag-' + name, {kind: 'Webview', label: 'main'});")
                   .ok);
   GtkWidget* view = GTK_WIDGET(app().webview("main")->native_handle());
   const double scale = gtk_widget_get_scale_factor(view);
-  FileDrag drag(view);
-  ASSERT_TRUE(drag.started());
+  ASSERT_TRUE(pick_up_files());
   const Json paths = {"/tmp/first file.txt", "/tmp/second.txt"};
   auto position = [&](int x, int y) { return Json{{"x", x * scale}, {"y", y * scale}}; };
 
-  drag.move_to(100, 120);
+  ASSERT_TRUE(move_to(view, 100, 120));
   auto heard = run_js(await_then_all("enter"));
   ASSERT_TRUE(heard.ok) << heard.error;
   EXPECT_EQ(heard.value, Json::array({{"enter", {{"paths", paths}, {"position", position(100, 120)}}}}));
 
-  drag.move_out();
+  ASSERT_TRUE(move_out());
   heard = run_js(await_then_all("leave"));
   ASSERT_TRUE(heard.ok) << heard.error;
   EXPECT_EQ(heard.value.back(), Json::array({"leave", nullptr}));
 
-  drag.move_to(60, 70);
+  ASSERT_TRUE(move_to(view, 60, 70));
   ASSERT_TRUE(run_js(await_then_all("enter", 2)).ok);
-  drag.move_to(150, 170);
+  ASSERT_TRUE(move_to(view, 150, 170));
   ASSERT_TRUE(run_js(await_then_all("over")).ok);
-  drag.drop();
+  ASSERT_TRUE(drop());
   heard = run_js(await_then_all("drop"));
   ASSERT_TRUE(heard.ok) << heard.error;
   const Json expected = Json::array({
@@ -218,7 +212,6 @@ TEST_F(WindowEvents, FilesDraggedOntoTheWebviewRaiseTheDragFamily) {
 // the listeners that name the window as well as those that name its web view; a file whose
 // name is not UTF-8 is left out, and the other paths still arrive.
 TEST_F(WindowEvents, DragsFromAnotherClientReachEveryListenerNamingTheMainWindow) {
-  VELTRANE_X11_ONLY("the other client is an X11 client offering the files by XDND");
   start(event_page());
   ASSERT_TRUE(run_js("for (const [tag, target] of " + listener_targets().dump() +
                      ")"
@@ -228,20 +221,20 @@ TEST_F(WindowEvents, DragsFromAnotherClientReachEveryListenerNamingTheMainWindow
   GtkWidget* view = GTK_WIDGET(app().webview("main")->native_handle());
   const int scale = gtk_widget_get_scale_factor(view);
   std::vector<std::string> uris(std::begin(kOfferedUris), std::end(kOfferedUris) - 1);
-  XdndSource source(uris);
-  ASSERT_TRUE(source.connected());
-  source.move_over(view, 30, 40);
+  auto source = other_client_drag(uris);
+  ASSERT_TRUE(wait_until([&] { return source->ready(); }));
+  ASSERT_TRUE(source->move_over(view, 30, 40));
   ASSERT_TRUE(run_js(await_then_all("enter Any")).ok);
-  source.move_over(view, 50, 60);
+  ASSERT_TRUE(source->move_over(view, 50, 60));
   ASSERT_TRUE(run_js(await_then_all("over Any")).ok);
-  source.drop();
+  ASSERT_TRUE(source->drop());
   auto heard = run_js(
       "while (!heard.some((h) => h.tag === 'drop Any')) await new Promise((r) => setTimeout(r, 10));"
       " await settle('after drop');"
       " return heard.filter((h) => h.envelope.event.startsWith('shell://drag-'))"
       "   .map((h) => [h.tag, JSON.stringify(h.envelope.payload)]).sort();");
   ASSERT_TRUE(heard.ok) << heard.error;
-  EXPECT_TRUE(wait_until([&] { return source.finished(); }));
+  EXPECT_TRUE(wait_until([&] { return source->finished(); }));
   const Json paths = {"/tmp/first file.txt", "/tmp/second.txt"};
   auto position = [&](int x, int y) { return Json{{"x", x * scale}, {"y", y * scale}}; };
   const std::map<std::string, std::string> payloads = {
@@ -256,21 +249,19 @@ TEST_F(WindowEvents, DragsFromAnotherClientReachEveryListenerNamingTheMainWindow
   EXPECT_EQ(heard.value, expected);
 }
 
-TEST_F(WindowEvents, WithDragAndDropDisabledTheDragStaysThePages) {
-  VELTRANE_X11_ONLY("the drag is begun in-process with a made-up press, which Wayland refuses");
+TEST_F(FileDragTest, WithDragAndDropDisabledTheDragStaysThePages) {
   start(event_page() + kHtmlDragProbe,
         [](AppSettings& settings) { settings.app.windows.front().drag_drop_enabled = false; });
   ASSERT_TRUE(run_js("await listenAs('enter', 'shell://drag-enter', {kind: 'Any'});").ok);
   GtkWidget* view = GTK_WIDGET(app().webview("main")->native_handle());
-  FileDrag drag(view);
-  ASSERT_TRUE(drag.started());
-  drag.move_to(100, 120);
+  ASSERT_TRUE(pick_up_files());
+  ASSERT_TRUE(move_to(view, 100, 120));
   auto html = run_js(
       "while (!htmlDrags.includes('dragenter')) await new Promise((r) => setTimeout(r, 10));"
       " await settle('after dragenter'); return heard.filter((h) => h.tag === 'enter').length;");
   ASSERT_TRUE(html.ok) << html.error;
   EXPECT_EQ(html.value, 0);
-  drag.drop();
+  ASSERT_TRUE(drop());
 }
 
 }  // namespace

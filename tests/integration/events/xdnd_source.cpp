@@ -66,7 +66,7 @@ struct XdndSource::Impl {
   }
 };
 
-XdndSource::XdndSource(std::vector<std::string> uris) : m_impl(std::make_unique<Impl>()) {
+XdndSource::XdndSource(const std::vector<std::string>& uris) : m_impl(std::make_unique<Impl>()) {
   for (const auto& uri : uris) m_impl->uri_list += uri + "\r\n";
   m_impl->display = XOpenDisplay(nullptr);
   if (!m_impl->display) return;
@@ -90,11 +90,11 @@ XdndSource::~XdndSource() {
   XCloseDisplay(m_impl->display);
 }
 
-bool XdndSource::connected() const {
+bool XdndSource::ready() {
   return m_impl->display != nullptr;
 }
 
-void XdndSource::move_over(GtkWidget* widget, int x, int y) {
+bool XdndSource::move_over(GtkWidget* widget, int x, int y) {
   auto& impl = *m_impl;
   GdkWindow* own = gtk_widget_get_window(widget);
   int root_x = 0, root_y = 0;
@@ -113,19 +113,15 @@ void XdndSource::move_over(GtkWidget* widget, int x, int y) {
   impl.send("XdndPosition", 0, (static_cast<long>(root_x + x) << 16) | ((root_y + y) & 0xffff), CurrentTime,
             static_cast<long>(impl.atom("XdndActionCopy")));
   impl.read_events();
+  return true;
 }
 
-void XdndSource::leave() {
-  auto& impl = *m_impl;
-  impl.send("XdndLeave", 0, 0, 0, 0);
-  impl.target = 0;
-}
-
-void XdndSource::drop() {
+bool XdndSource::drop() {
   m_impl->send("XdndDrop", 0, CurrentTime, 0, 0);
+  return true;
 }
 
-bool XdndSource::finished() const {
+bool XdndSource::finished() {
   return m_impl->finished;
 }
 

@@ -1,6 +1,7 @@
-// A RandR monitor that covers only the right half of the X screen (SCREEN=2560x1024x24): points
-// are looked up against it, and a point beside it, for which the display still names it as the
-// nearest monitor, has none.
+// A monitor that covers only the right half of the desktop (SCREEN=2560x1024x24): points are
+// looked up against it, and a point beside it, for which the display still names it as the
+// nearest monitor, has none. Under X11 it is a RandR monitor on the right half of the screen;
+// under Wayland sway's one output, made that size and moved to the right.
 #include <cstdlib>
 
 #include <gtk/gtk.h>
@@ -14,7 +15,10 @@ namespace {
 using Monitors = WindowTest;
 
 TEST_F(Monitors, PointsAreLookedUpInsideTheMonitorOnly) {
-  ASSERT_EQ(std::system("xrandr --setmonitor right 1280/338x1024/270+1280+0 screen"), 0);
+  if (on_wayland())
+    ASSERT_EQ(std::system("swaymsg output HEADLESS-1 resolution 1280x1024 position 1280 0"), 0);
+  else
+    ASSERT_EQ(std::system("xrandr --setmonitor right 1280/338x1024/270+1280+0 screen"), 0);
   start();
   GdkDisplay* display = gdk_display_get_default();
   ASSERT_TRUE(wait_until([&] {
@@ -35,7 +39,8 @@ TEST_F(Monitors, PointsAreLookedUpInsideTheMonitorOnly) {
                       {"scaleFactor", 1.0}};
 
   EXPECT_EQ(call("plugin:window|available_monitors"), Json::array({expected}));
-  EXPECT_EQ(call("plugin:window|primary_monitor"), expected);
+  // Wayland names no primary monitor.
+  EXPECT_EQ(call("plugin:window|primary_monitor"), on_wayland() ? Json(nullptr) : expected);
 
   struct Case {
     Json args;

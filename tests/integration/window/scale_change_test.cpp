@@ -1,7 +1,9 @@
-// A scale change while the program runs, made the way a desktop makes it: an XSETTINGS manager
-// (a client of its own on the test's X server) announces a new window scaling factor.
+// A scale change while the program runs, made the way a desktop makes it: under X11 an XSETTINGS
+// manager (a client of its own on the test's X server) announces a new window scaling factor,
+// under Wayland the compositor gives its output a new scale.
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <string>
 
 #include "events/event_page.h"
@@ -11,7 +13,19 @@
 namespace veltrane::testing {
 namespace {
 
-using ScaleChange = EventPageTest;
+class ScaleChange : public EventPageTest {
+ protected:
+  bool set_desktop_scale(int scale) {
+    if (on_wayland()) return run_program({"swaymsg", "output * scale " + std::to_string(scale)});
+    if (!m_manager) m_manager.emplace();
+    if (!m_manager->connected()) return false;
+    m_manager->set_window_scale(scale);
+    return true;
+  }
+
+ private:
+  std::optional<XSettingsManager> m_manager;
+};
 
 TEST_F(ScaleChange, ChangesThatAlterThePhysicalSizeRaiseAResizeToo) {
   start(event_page());
@@ -24,9 +38,7 @@ TEST_F(ScaleChange, ChangesThatAlterThePhysicalSizeRaiseAResizeToo) {
   int width, height;
   gtk_window_get_size(window, &width, &height);
 
-  XSettingsManager manager;
-  ASSERT_TRUE(manager.connected());
-  manager.set_window_scale(2);
+  ASSERT_TRUE(set_desktop_scale(2));
   ASSERT_TRUE(wait_until([&] { return gtk_widget_get_scale_factor(GTK_WIDGET(window)) == 2; }));
   const std::string doubled = Json{{"width", 2 * width}, {"height", 2 * height}}.dump();
   auto heard =
