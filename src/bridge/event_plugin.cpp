@@ -3,6 +3,7 @@
 #include "bridge/event_name.h"
 #include "bridge/invocation.h"
 #include "event_scripts_js.h"
+#include "shell/main_thread.h"
 
 namespace veltrane {
 
@@ -45,9 +46,22 @@ Result<Json> emit_to(EventBus& events, const Invocation& call) {
   return Json(nullptr);
 }
 
-// Every command is a pool task, so a page with many listeners never holds up the main loop.
-Handler on(std::shared_ptr<EventBus> events, Result<Json> (*command)(EventBus&, const Invocation&)) {
+using EventCommand = Result<Json> (*)(EventBus&, const Invocation&);
+
+// Registering and forgetting listeners are pool tasks, so a page with many listeners never holds up
+// the main loop.
+Handler on(std::shared_ptr<EventBus> events, EventCommand command) {
   return [events = std::move(events), command](const Invocation& call) { return command(*events, call); };
+}
+
+// An emission runs where the call arrives, sparing it the trip to the pool and back, and answers
+// from the main loop's queue behind the delivery scripts it queued there: the page hears the event
+// before the answer.
+AtOnceAnsweringLater answered_after_deliveries(std::shared_ptr<EventBus> events, EventCommand command) {
+  return {[events = std::move(events), command](const Invocation& call, Resolver resolver) {
+    main_thread::post([result = Result<Reply>(command(*events, call)),
+                       resolver = share(std::move(resolver))] { answer(*resolver, result); });
+  }};
 }
 
 }  // namespace
@@ -64,8 +78,8 @@ EventPlugin::EventPlugin(std::shared_ptr<EventBus> events)
     : m_commands{
           {"listen", AsTask{on(events, listen)}},
           {"unlisten", AsTask{on(events, unlisten)}},
-          {"emit", AsTask{on(events, emit)}},
-          {"emit_to", AsTask{on(events, emit_to)}},
+          {"emit", answered_after_deliveries(events, emit)},
+          {"emit_to", answered_after_deliveries(events, emit_to)},
       } {}
 
 }  // namespace veltrane
