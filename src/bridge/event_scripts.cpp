@@ -20,12 +20,20 @@ std::string listen_script(std::string_view event, EventId id, const DeliveryTarg
 }
 
 Result<std::string> event_envelope_script(std::string_view event, const Json& payload) {
-  std::string text;
+  // Written piece by piece, so the payload is not copied into an envelope value first.
+  std::string text = R"({"event":)";
   try {
-    text = Json{{"event", event}, {"payload", payload}}.dump();
+    text += Json(event).dump();
+    text += R"(,"payload":)";
+    text += payload.dump();
   } catch (const Json::type_error& error) {
     return fail(error.what());
   }
+  text += '}';
+  // The writer puts every member name down as it is, so without that literal the text has no
+  // "__proto__" member, and a small text is then its own value script.
+  if (text.size() <= kValueScriptParseThreshold && text.find(R"("__proto__")") == std::string::npos)
+    return text;
   return value_script(text);
 }
 
