@@ -46,22 +46,20 @@ Result<Json> emit_to(EventBus& events, const Invocation& call) {
   return Json(nullptr);
 }
 
-using EventCommand = Result<Json> (*)(EventBus&, const Invocation&);
-
-// Registering and forgetting listeners are pool tasks, so a page with many listeners never holds up
-// the main loop.
-Handler on(std::shared_ptr<EventBus> events, EventCommand command) {
-  return [events = std::move(events), command](const Invocation& call) { return command(*events, call); };
-}
-
 // An emission runs where the call arrives, sparing it the trip to the pool and back, and answers
 // from the main loop's queue behind the delivery scripts it queued there: the page hears the event
 // before the answer.
-AtOnceAnsweringLater answered_after_deliveries(std::shared_ptr<EventBus> events, EventCommand command) {
+AtOnceAnsweringLater answered_after_deliveries(std::shared_ptr<EventBus> events,
+                                               Result<Json> (*command)(EventBus&, const Invocation&)) {
   return {[events = std::move(events), command](const Invocation& call, Resolver resolver) {
     main_thread::post([result = Result<Reply>(command(*events, call)),
                        resolver = share(std::move(resolver))] { answer(*resolver, result); });
   }};
+}
+
+// Listening and unlistening are pool tasks, so a page with many listeners never holds up the main loop.
+Handler on(std::shared_ptr<EventBus> events, Result<Json> (*command)(EventBus&, const Invocation&)) {
+  return [events = std::move(events), command](const Invocation& call) { return command(*events, call); };
 }
 
 }  // namespace
