@@ -67,12 +67,14 @@
 
   function readBody(response) {
     const type = (response.headers.get('Content-Type') || '').split(',')[0];
-    return type === 'application/json' ? response.json() : type === 'text/plain' ? response.text() : response.arrayBuffer();
+    if (type === 'application/json') return response.json();
+    return type === 'text/plain' ? response.text() : response.arrayBuffer();
   }
 
   // The JSON text of a value of the page's message; null when it has none.
   function json(value) {
-    const text = stringify(value, replacer);
+    // The replacer leaves values other than objects as they are, so those are written without it.
+    const text = value !== null && typeof value === 'object' ? stringify(value, replacer) : stringify(value);
     if (text === undefined) return 'null';
     if (find(text, surrogateEscape) !== -1 && matches(loneSurrogate, text)) {
       throw new TypeError('The call cannot be sent: its text holds a lone surrogate, which is not valid Unicode');
