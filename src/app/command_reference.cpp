@@ -15,6 +15,8 @@ std::string how_it_runs(const HowItRuns& run) {
         using Mode = std::decay_t<decltype(mode)>;
         if constexpr (std::is_same_v<Mode, AtOnce>)
           return "at once, on the main thread";
+        else if constexpr (std::is_same_v<Mode, AtOnceAnsweringLater>)
+          return "at once, on the main thread, answered after its deliveries";
         else if constexpr (std::is_same_v<Mode, AsTask>)
           return "as a task on the worker pool";
         else if constexpr (std::is_same_v<Mode, AsTaskAnsweringLater>)

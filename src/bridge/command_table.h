@@ -27,6 +27,12 @@ struct AtOnce {
   Handler handler;
 };
 
+// Runs on the thread that delivered the call (the main thread) and is handed the resolver, for a
+// command whose answer must leave after work it queued there.
+struct AtOnceAnsweringLater {
+  std::function<void(const Invocation&, Resolver)> handler;
+};
+
 // Runs as a task on the shell's pool and answers when it returns.
 struct AsTask {
   Handler handler;
@@ -55,8 +61,8 @@ struct OnMainThread {
   std::function<Result<Aimed<Target>>(const Invocation&)> find;
 };
 
-using HowItRuns =
-    std::variant<AtOnce, AsTask, AsTaskAnsweringLater, OnMainThread<Window>, OnMainThread<Webview>>;
+using HowItRuns = std::variant<AtOnce, AtOnceAnsweringLater, AsTask, AsTaskAnsweringLater,
+                               OnMainThread<Window>, OnMainThread<Webview>>;
 
 // Whether the page must send an argument.
 enum class Presence { Required, Optional };

@@ -32,6 +32,8 @@ void run(const Command& command, Invocation invocation, Resolver resolver) {
         using Mode = std::decay_t<decltype(mode)>;
         if constexpr (std::is_same_v<Mode, AtOnce>) {
           answer(resolver, mode.handler(invocation));
+        } else if constexpr (std::is_same_v<Mode, AtOnceAnsweringLater>) {
+          mode.handler(invocation, std::move(resolver));
         } else if constexpr (std::is_same_v<Mode, AsTask>) {
           task_pool::spawn(
               [handler = mode.handler, invocation = std::move(invocation),

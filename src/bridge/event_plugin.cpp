@@ -3,6 +3,7 @@
 #include "bridge/event_name.h"
 #include "bridge/invocation.h"
 #include "event_scripts_js.h"
+#include "shell/main_thread.h"
 
 namespace veltrane {
 
@@ -45,7 +46,18 @@ Result<Json> emit_to(EventBus& events, const Invocation& call) {
   return Json(nullptr);
 }
 
-// Every command is a pool task, so a page with many listeners never holds up the main loop.
+// An emission runs where the call arrives, sparing it the trip to the pool and back, and answers
+// from the main loop's queue behind the delivery scripts it queued there: the page hears the event
+// before the answer.
+AtOnceAnsweringLater answered_after_deliveries(std::shared_ptr<EventBus> events,
+                                               Result<Json> (*command)(EventBus&, const Invocation&)) {
+  return {[events = std::move(events), command](const Invocation& call, Resolver resolver) {
+    main_thread::post([result = Result<Reply>(command(*events, call)),
+                       resolver = share(std::move(resolver))] { answer(*resolver, result); });
+  }};
+}
+
+// Listening and unlistening are pool tasks, so a page with many listeners never holds up the main loop.
 Handler on(std::shared_ptr<EventBus> events, Result<Json> (*command)(EventBus&, const Invocation&)) {
   return [events = std::move(events), command](const Invocation& call) { return command(*events, call); };
 }
@@ -81,12 +93,12 @@ EventPlugin::EventPlugin(std::shared_ptr<EventBus> events)
           {"emit",
            {kEvent, optional_argument("payload", "any JSON value", "null", R"({"from": "commands"})")},
            "null",
-           AsTask{on(events, emit)}},
+           answered_after_deliveries(events, emit)},
           {"emit_to",
            {required_argument("target", kTargetType, R"({"kind": "Window", "label": "main"})"), kEvent,
             optional_argument("payload", "any JSON value", "null", R"({"to": "main"})")},
            "null",
-           AsTask{on(events, emit_to)}},
+           answered_after_deliveries(events, emit_to)},
           {"unlisten",
            {kEvent, required_argument("eventId", "number: an event id", R"("$listener")")},
            "null",

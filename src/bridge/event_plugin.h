@@ -7,8 +7,7 @@
 
 namespace veltrane {
 
-// The family "event": "listen", "unlisten", "emit" and "emit_to". Every command runs as a task on
-// the shell's pool, so a page with many listeners never holds up the main loop.
+// The family "event": "listen", "unlisten", "emit" and "emit_to".
 class EventPlugin final : public Plugin {
  public:
   explicit EventPlugin(std::shared_ptr<EventBus> events);

@@ -22,7 +22,7 @@ std::string listen_script(std::string_view event, EventId id, const DeliveryTarg
 Result<std::string> event_envelope_script(std::string_view event, const Json& payload);
 
 // The script that hands an emission (its envelope's value script) to the page's delivery function,
-// for the listeners `ids`.
+// when the page has one, for the listeners `ids` in their order.
 std::string emit_script(std::string_view envelope_script, std::span<const EventId> ids);
 
 }  // namespace veltrane

@@ -11,5 +11,4 @@ veltrane_embed_scripts(veltrane_bridge event_scripts_js.h veltrane::js
   scripts/event_delivery.js
   scripts/event_plugin.js
   scripts/event_listen.js
-  scripts/event_emit.js
 )

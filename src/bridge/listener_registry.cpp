@@ -1,5 +1,6 @@
 #include "bridge/listener_registry.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace veltrane {
@@ -7,6 +8,11 @@ namespace veltrane {
 EventId next_event_id() {
   static std::atomic<EventId> counter{0};
   return counter.fetch_add(1, std::memory_order_relaxed);
+}
+
+ListenerRegistry::Listeners::iterator ListenerRegistry::position_of(Listeners& listeners, EventId id) {
+  return std::lower_bound(listeners.begin(), listeners.end(), id,
+                          [](const Listener& listener, EventId wanted) { return listener.id < wanted; });
 }
 
 bool ListenerRegistry::add(std::string_view webview, std::string_view event, EventId id,
@@ -19,7 +25,12 @@ bool ListenerRegistry::add(std::string_view webview, std::string_view event, Eve
   auto& events = webview_it->second;
   auto event_it = events.find(event);
   if (event_it == events.end()) event_it = events.emplace(std::string(event), Listeners{}).first;
-  event_it->second.insert_or_assign(id, std::move(target));
+  auto& listeners = event_it->second;
+  auto at = position_of(listeners, id);
+  if (at != listeners.end() && at->id == id)
+    at->target = std::move(target);
+  else
+    listeners.insert(at, Listener{id, std::move(target)});
   return true;
 }
 
@@ -37,8 +48,9 @@ void ListenerRegistry::remove(std::string_view event, EventId id) {
   for (auto webview_it = m_webviews.begin(); webview_it != m_webviews.end();) {
     auto& events = webview_it->second;
     if (auto event_it = events.find(event); event_it != events.end()) {
-      event_it->second.erase(id);
-      if (event_it->second.empty()) events.erase(event_it);
+      auto& listeners = event_it->second;
+      if (auto at = position_of(listeners, id); at != listeners.end() && at->id == id) listeners.erase(at);
+      if (listeners.empty()) events.erase(event_it);
     }
     webview_it = events.empty() ? m_webviews.erase(webview_it) : std::next(webview_it);
   }
@@ -65,8 +77,9 @@ std::vector<WebviewListeners> ListenerRegistry::collect(std::string_view event, 
     auto event_it = events.find(event);
     if (event_it == events.end()) continue;
     std::vector<EventId> ids;
-    for (const auto& [id, target] : event_it->second) {
-      if (filter(target)) ids.push_back(id);
+    ids.reserve(event_it->second.size());
+    for (const auto& listener : event_it->second) {
+      if (filter(listener.target)) ids.push_back(listener.id);
     }
     if (!ids.empty()) found.push_back({webview, std::move(ids)});
   }
@@ -78,8 +91,8 @@ bool ListenerRegistry::has_listener(std::string_view event, const Filter& filter
   for (const auto& [webview, events] : m_webviews) {
     auto event_it = events.find(event);
     if (event_it == events.end()) continue;
-    for (const auto& [id, target] : event_it->second) {
-      if (filter(target)) return true;
+    for (const auto& listener : event_it->second) {
+      if (filter(listener.target)) return true;
     }
   }
   return false;

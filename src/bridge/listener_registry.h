@@ -51,9 +51,17 @@ class ListenerRegistry {
   bool has_listener(std::string_view event, const Filter& filter) const;
 
  private:
-  // Ordered by id, so deliveries follow registration order.
-  using Listeners = std::map<EventId, DeliveryTarget>;
+  struct Listener {
+    EventId id;
+    DeliveryTarget target;
+  };
+  // Ordered by id, so deliveries follow registration order; kept contiguous because every
+  // emission walks all listeners of its event.
+  using Listeners = std::vector<Listener>;
   using Events = std::map<std::string, Listeners, std::less<>>;
+
+  // Where listener `id` is, or would go, in `listeners`.
+  static Listeners::iterator position_of(Listeners& listeners, EventId id);
 
   mutable std::mutex m_mutex;
   std::map<std::string, Events, std::less<>> m_webviews;

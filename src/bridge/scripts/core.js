@@ -6,22 +6,36 @@
 
   define('convertFileSrc', (filePath, protocol = 'asset') => `${protocol}://localhost/${encodeURIComponent(filePath)}`);
 
-  define('transformCallback', (callback, once = false) => {
+  // Ids come from the page's cryptographic random source, drawn a batch at a time: every call takes
+  // two, and one draw costs about as much as the rest of the call's page side.
+  const drawn = new Uint32Array(64);
+  let undrawn = 0;
+  const freshId = () => {
+    if (undrawn === 0) {
+      window.crypto.getRandomValues(drawn);
+      undrawn = drawn.length;
+    }
+    undrawn -= 1;
+    return drawn[undrawn];
+  };
+
+  const transformCallback = (callback, once = false) => {
     // Drawn again while taken: with many calls in flight a repeat would cross two calls' answers.
-    const draw = new Uint32Array(1);
     let id;
-    do id = window.crypto.getRandomValues(draw)[0];
+    do id = freshId();
     while (callbacks.has(id));
     callbacks.set(id, (data) => {
       if (once) callbacks.delete(id);
       return callback && callback(data);
     });
     return id;
-  });
+  };
+  define('transformCallback', transformCallback);
 
-  define('unregisterCallback', (id) => {
+  const unregisterCallback = (id) => {
     callbacks.delete(id);
-  });
+  };
+  define('unregisterCallback', unregisterCallback);
 
   define('runCallback', (id, data) => {
     const callback = callbacks.get(id);
@@ -38,20 +52,20 @@
 
   define('invoke', (cmd, payload = {}, options) =>
     new Promise((resolve, reject) => {
-      const callback = internals.transformCallback((result) => {
+      const callback = transformCallback((result) => {
         resolve(result);
-        internals.unregisterCallback(error);
+        unregisterCallback(error);
       }, true);
-      const error = internals.transformCallback((failure) => {
+      const error = transformCallback((failure) => {
         reject(failure);
-        internals.unregisterCallback(callback);
+        unregisterCallback(callback);
       }, true);
       // A message that cannot be encoded rejects the call; its callbacks must not outlive it.
       try {
         internals.ipc({ cmd, callback, error, payload, options });
       } catch (failure) {
-        internals.unregisterCallback(callback);
-        internals.unregisterCallback(error);
+        unregisterCallback(callback);
+        unregisterCallback(error);
         throw failure;
       }
     }),

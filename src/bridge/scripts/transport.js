@@ -14,9 +14,13 @@
   const ownKeys = Object.keys;
   const encodeKey = window.encodeURIComponent;
   const matches = Function.prototype.call.bind(RegExp.prototype.test);
+  const find = Function.prototype.call.bind(String.prototype.indexOf);
   // JSON.stringify writes a lone surrogate as an escape (a pair stays as it is); the native side
-  // cannot read such text and would drop the message without an answer.
+  // cannot read such text and would drop the message without an answer. Only a text that holds the
+  // start of such an escape needs the full search.
   const loneSurrogate = /(?:^|[^\\])(?:\\\\)*\\ud[89a-f][0-9a-f]{2}/;
+  const surrogateEscape = '\\ud';
+  const keyLiteral = stringify(invokeKey);
   const keyHeaders = ['content-type', 'shell-callback', 'shell-error', 'shell-invoke-key'];
   let schemeFailed = false;
   // A document that is being left has its requests cut off by the engine: that is not a failure of
@@ -62,18 +66,17 @@
   }
 
   function readBody(response) {
-    const id = response.headers.get('Shell-Response') === 'ok' ? 'callback' : 'error';
     const type = (response.headers.get('Content-Type') || '').split(',')[0];
-    const body =
-      type === 'application/json' ? response.json() : type === 'text/plain' ? response.text() : response.arrayBuffer();
-    return body.then((value) => ({ id, value }));
+    if (type === 'application/json') return response.json();
+    return type === 'text/plain' ? response.text() : response.arrayBuffer();
   }
 
   // The JSON text of a value of the page's message; null when it has none.
   function json(value) {
-    const text = stringify(value, replacer);
+    // The replacer leaves values other than objects as they are, so those are written without it.
+    const text = value !== null && typeof value === 'object' ? stringify(value, replacer) : stringify(value);
     if (text === undefined) return 'null';
-    if (matches(loneSurrogate, text)) {
+    if (find(text, surrogateEscape) !== -1 && matches(loneSurrogate, text)) {
       throw new TypeError('The call cannot be sent: its text holds a lone surrogate, which is not valid Unicode');
     }
     return text;
@@ -89,7 +92,7 @@
     if (message.options && message.options.headers) options.headers = headerTexts(message.options.headers);
     postToHandler(
       `{"cmd":${json(message.cmd)},"callback":${json(message.callback)},"error":${json(message.error)},` +
-        `"payload":${json(message.payload)},"options":${json(options)},"__SHELL_INVOKE_KEY__":${stringify(invokeKey)}}`,
+        `"payload":${json(message.payload)},"options":${json(options)},"__SHELL_INVOKE_KEY__":${keyLiteral}}`,
     );
   }
 
@@ -102,7 +105,9 @@
 
   // The caller's headers, without those that the transport sets itself (names are case-insensitive).
   function requestHeaders(message) {
-    const headers = headerTexts((message.options && message.options.headers) || {});
+    const given = (message.options && message.options.headers) || null;
+    if (given === null) return { __proto__: null };
+    const headers = headerTexts(given);
     for (const name of ownKeys(headers)) {
       if (keyHeaders.includes(String(name).toLowerCase())) delete headers[name];
     }
@@ -117,30 +122,33 @@
     headers['Shell-Error'] = String(message.error);
     headers['Shell-Invoke-Key'] = invokeKey;
     const sentAfter = departures;
-    nativeFetch(internals.convertFileSrc(message.cmd, 'ipc'), { __proto__: null, method: 'POST', body, headers })
-      .then(readBody)
-      .then(
-        ({ id, value }) => {
+    const failed = (failure) => {
+      // The native side may have run the call already; it is answered, not resent.
+      if (leaving || gone) {
+        internals.runCallback(message.error, String(failure));
+        return;
+      }
+      console.warn('IPC custom protocol failed, Shell will now use the postMessage interface instead', failure);
+      schemeFailed = true;
+      // The message path encodes what the scheme took as it was (a cyclic array, a lone
+      // surrogate); a message it cannot send fails its call instead of leaving it unanswered.
+      try {
+        sendOverChannel(message);
+      } catch (unsendable) {
+        internals.runCallback(message.error, unsendable);
+      }
+    };
+    // The answer is handed on from the body's own promise, with no promise of ours in between.
+    nativeFetch(internals.convertFileSrc(message.cmd, 'ipc'), { __proto__: null, method: 'POST', body, headers }).then(
+      (response) => {
+        const id = response.headers.get('Shell-Response') === 'ok' ? 'callback' : 'error';
+        return readBody(response).then((value) => {
           if (sentAfter === departures) leaving = false;
           internals.runCallback(message[id], value);
-        },
-        (failure) => {
-          // The native side may have run the call already; it is answered, not resent.
-          if (leaving || gone) {
-            internals.runCallback(message.error, String(failure));
-            return;
-          }
-          console.warn('IPC custom protocol failed, Shell will now use the postMessage interface instead', failure);
-          schemeFailed = true;
-          // The message path encodes what the scheme took as it was (a cyclic array, a lone
-          // surrogate); a message it cannot send fails its call instead of leaving it unanswered.
-          try {
-            sendOverChannel(message);
-          } catch (unsendable) {
-            internals.runCallback(message.error, unsendable);
-          }
-        },
-      );
+        }, failed);
+      },
+      failed,
+    );
   }
 
   Object.defineProperty(internals, 'postMessage', {

@@ -109,6 +109,36 @@ TEST_P(PageData, ProtoMembersArriveAsData) {
   EXPECT_EQ(result.value, Json::array({seen, seen, true}));
 }
 
+// The page's listeners have heard an emission by the time its answer arrives, also with many
+// emissions in flight and with listeners whose ids travel as one run.
+TEST_P(PageData, AnEmissionIsHeardBeforeItIsAnswered) {
+  open();
+  auto result = run_js(R"(
+    const shell = window.__SHELL_INTERNALS__;
+    const single = (await listen('heard-first', {kind: 'Any'})).id;
+    const row = [];
+    for (let i = 0; i < 3; i++) row.push((await listen('heard-first-row', {kind: 'Any'})).id);
+    const count = (event) => (texts[event] || []).length;
+    const seen = [];
+    const answers = [];
+    for (let k = 0; k < 20; k++) {
+      const event = k % 2 ? 'heard-first-row' : 'heard-first';
+      const call = k % 4 < 2 ? shell.invoke('plugin:event|emit', {event, payload: k})
+                             : shell.invoke('plugin:event|emit_to', {target: {kind: 'Any'}, event, payload: k});
+      answers.push(call.then(() => seen.push([k, count('heard-first'), count('heard-first-row')])));
+    }
+    await Promise.all(answers);
+    return [row[2] - row[0], seen];
+  )");
+  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_EQ(result.value[0], 2) << "the row's ids are consecutive";
+  for (const auto& answered : result.value[1]) {
+    const int k = answered[0];
+    EXPECT_GE(answered[1].get<int>(), k / 2 + 1) << "emission " << k;
+    EXPECT_GE(answered[2].get<int>(), 3 * ((k + 1) / 2)) << "emission " << k;
+  }
+}
+
 TEST_P(PageData, CallsThatFailWhileEncodingLeaveNoCallbacks) {
   struct Case {
     const char* name;

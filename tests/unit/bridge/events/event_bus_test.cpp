@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "bridge/event_name.h"
+#include "bridge/event_scripts.h"
 #include "event_scripts_js.h"
 #include "fake_webviews.h"
 
 namespace veltrane {
 namespace {
 
+using testing::delivery_arguments;
 using testing::FakeWebviews;
 using testing::RecordingWebview;
 using testing::script_arguments;
@@ -28,8 +30,8 @@ struct Delivery {
 std::vector<Delivery> deliveries(RecordingWebview& webview) {
   std::vector<Delivery> found;
   for (const auto& script : webview.take_scripts()) {
-    auto args = script_arguments(script, js::event_emit_js);
-    found.push_back({args.at(0), args.at(1).get<std::vector<EventId>>()});
+    auto [envelope, ids] = delivery_arguments(script);
+    found.push_back({envelope, ids});
   }
   return found;
 }
@@ -156,6 +158,28 @@ TEST_F(EventBusTest, DeliversOneScriptPerWebviewWithItsIdsInOrder) {
   EXPECT_EQ(in_main[0].ids, (std::vector<EventId>{a, c}));
   EXPECT_EQ(in_other[0].ids, (std::vector<EventId>{b}));
   EXPECT_EQ(in_main[0].envelope, Json::parse(R"({"event": "tick", "payload": {"n": 1}})"));
+}
+
+TEST(EmitScript, WritesRunsOfConsecutiveIdsWhenThatIsShorter) {
+  struct Case {
+    std::vector<EventId> ids;
+    const char* argument;
+  };
+  const Case cases[] = {
+      {{7}, "[7]"},
+      {{7, 8}, "[7,8]"},
+      {{7, 8, 9}, R"({"runs":[7,3]})"},
+      {{1, 3, 5}, "[1,3,5]"},
+      {{1, 2, 5, 6, 7}, R"({"runs":[1,2,5,3]})"},
+      {{1, 2, 5, 9}, "[1,2,5,9]"},
+      {{5, 4, 3}, "[5,4,3]"},
+      {{4294967293, 4294967294, 4294967295}, R"({"runs":[4294967293,3]})"},
+  };
+  for (const auto& c : cases) {
+    const auto script = emit_script(R"({"event":"e","payload":null})", c.ids);
+    EXPECT_TRUE(script.ends_with(std::string(",") + c.argument + ");")) << script;
+    EXPECT_EQ(delivery_arguments(script).second, c.ids) << script;
+  }
 }
 
 TEST_F(EventBusTest, ConcurrentListenersGetDistinctIds) {

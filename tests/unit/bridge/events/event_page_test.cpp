@@ -104,6 +104,9 @@ TEST(EventPageScripts, ListenerStoreDeliveryAndUnregister) {
   for (const auto& script : main->take_scripts()) program += run_line(script);
   program += run_line(emit_script(R"({"event":"shell://resize","payload":"late"})",
                                   std::vector<EventId>{ids[2] + 100, ids[2]}));
+  // The same in the runs form that a row of consecutive ids travels in.
+  program += run_line(emit_script(R"({"event":"shell://resize","payload":"run"})",
+                                  std::vector<EventId>{ids[2], ids[2] + 1, ids[2] + 2}));
   program += run_line(emit_script(R"({"event":"unheard","payload":null})", std::vector<EventId>{ids[0]}));
   program += "window.__SHELL_EVENT_PLUGIN_INTERNALS__.unregisterListener('shell://resize', ids[1]);\n";
   program += "window.__SHELL_EVENT_PLUGIN_INTERNALS__.unregisterListener('shell://resize', 999999);\n";
@@ -120,6 +123,7 @@ TEST(EventPageScripts, ListenerStoreDeliveryAndUnregister) {
                                  Json::array({13, envelope(size, ids[1])}),
                                  Json::array({12, envelope(size, ids[2])}),
                                  Json::array({12, envelope("late", ids[2])}),
+                                 Json::array({12, envelope("run", ids[2])}),
                              }));
   EXPECT_EQ(report["unregistered"], Json::array({13}));
   EXPECT_EQ(report["store"], Json::parse(R"({"writable": false, "configurable": false, "prototype": null})"));

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,25 @@ inline Json script_arguments(const std::string& script, std::string_view functio
   if (!script.starts_with(prefix) || !script.ends_with(");")) return Json::array();
   const auto inner = script.substr(prefix.size(), script.size() - prefix.size() - 2);
   return Json::parse("[" + inner + "]");
+}
+
+// The envelope and the listener ids of a delivery script, with runs of ids written out.
+inline std::pair<Json, std::vector<EventId>> delivery_arguments(const std::string& script) {
+  constexpr std::string_view kCall = "window.__internal_unstable_listeners_function_id__(";
+  const auto open = script.rfind(kCall);
+  EXPECT_TRUE(open != std::string::npos && script.ends_with(");")) << script;
+  if (open == std::string::npos || !script.ends_with(");")) return {};
+  const auto start = open + kCall.size();
+  const auto args = Json::parse("[" + script.substr(start, script.size() - start - 2) + "]");
+  std::vector<EventId> ids;
+  if (args.at(1).is_object()) {
+    const auto& runs = args.at(1).at("runs");
+    for (std::size_t i = 0; i + 1 < runs.size(); i += 2)
+      for (EventId n = 0; n < runs[i + 1].get<EventId>(); ++n) ids.push_back(runs[i].get<EventId>() + n);
+  } else {
+    ids = args.at(1).get<std::vector<EventId>>();
+  }
+  return {args.at(0), ids};
 }
 
 }  // namespace veltrane::testing
