@@ -27,25 +27,47 @@ const Bytes& bare_bytes() {
   return bytes;
 }
 
-// The bare scheme: answers every POST with the command's JSON reply, "/bytes/<n>" with n bytes,
+// What a minimal handler reads from one call on the bare scheme, as any real one must: the
+// headers it acts on and the body, parsed as JSON. Answers false when something is missing.
+bool read_bare_call(WebKitURISchemeRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (!headers) return false;
+  for (const char* name : {"Content-Type", "Origin", "Shell-Callback", "Shell-Error", "Shell-Invoke-Key"})
+    if (!soup_message_headers_get_one(headers, name)) return false;
+  std::string body;
+  if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
+    char chunk[4096];
+    for (gssize n; (n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr)) > 0;)
+      body.append(chunk, static_cast<std::size_t>(n));
+    g_object_unref(stream);
+  }
+  return !Json::parse(body, nullptr, false).is_discarded();
+}
+
+// The bare scheme: answers every call with the command's JSON reply, "/bytes/<n>" with n bytes,
 // and the preflight, with the CORS headers the page needs to read a cross-origin answer.
 void on_bare_scheme(WebKitURISchemeRequest* request, gpointer) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   GBytes* body = nullptr;
   const char* type = "application/json";
+  guint status = 200;
   if (method && std::strcmp(method, "OPTIONS") == 0) {
     body = g_bytes_new_static("", 0);
   } else if (std::strncmp(path, "/bytes/", 7) == 0) {
     std::size_t size = std::min<std::size_t>(std::strtoull(path + 7, nullptr, 10), bare_bytes().size());
     body = g_bytes_new_static(bare_bytes().data(), size);
     type = "application/octet-stream";
-  } else {
+  } else if (read_bare_call(request)) {
     body = g_bytes_new_static(kReply.data(), kReply.size());
+  } else {
+    body = g_bytes_new_static("", 0);
+    status = 400;
   }
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   soup_message_headers_append(headers, "Access-Control-Allow-Headers", "*");
@@ -58,16 +80,18 @@ void on_bare_scheme(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(body);
 }
 
-// The bare message channel: one evaluate per message, answering the callback id it carries.
+// The bare message channel: parses the message as JSON, as any real handler must, and answers
+// the callback id it carries with one evaluate.
 void on_bare_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   G_GNUC_END_IGNORE_DEPRECATIONS
   char* text = jsc_value_to_string(value);
-  const char* id = std::strstr(text, "\"callback\":");
-  std::string script =
-      fmt::format("window.__bareReply({}, {})", id ? std::strtoul(id + 11, nullptr, 10) : 0, kReply);
+  Json message = Json::parse(text, nullptr, false);
   g_free(text);
+  const Json* id = message.is_object() && message.contains("callback") ? &message["callback"] : nullptr;
+  std::string script =
+      fmt::format("window.__bareReply({}, {})", id && id->is_number() ? id->get<unsigned>() : 0, kReply);
   webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.data(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr,
                                       nullptr);

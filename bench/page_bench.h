@@ -18,7 +18,7 @@
 
 namespace veltrane::bench {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 // Pages served on loopback: "/" for the scheme transport, "/messages" under a policy that
 // forbids fetching the "ipc" scheme, so the bridge falls back to script messages there.
@@ -61,12 +61,14 @@ double now_seconds();
 double median(std::vector<double> values);
 
 // The medians of kRuns runs of ours and of the bare engine, taken in alternation after one
-// warm-up run of each, so both sides see the same load on the machine; and the median of the
-// per-pair ratios.
+// warm-up run of each, so both sides see the same load on the machine; the median of the
+// per-pair ratios and their range.
 struct Figures {
   double ours;
   double bare;
   double ratio;
+  double lowest_ratio;
+  double highest_ratio;
 };
 
 enum class Side { Ours, Bare };
@@ -83,7 +85,8 @@ Figures measure(Run run) {
     bare.push_back(run(Side::Bare));
     ratios.push_back(ours.back() / bare.back());
   }
-  return {median(ours), median(bare), median(ratios)};
+  auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+  return {median(ours), median(bare), median(ratios), *lowest, *highest};
 }
 
 // The table: a header naming our column, then one row per case.
