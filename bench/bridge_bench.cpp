@@ -3,9 +3,16 @@
 // Needs a display: run it under tests/with-display.sh.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -14,8 +21,9 @@
 namespace veltrane::bench {
 namespace {
 
-constexpr int kSequentialCalls = 400;
-constexpr int kParallelCalls = 2'000;
+// Enough calls that one run takes about a second: shorter runs on a shared machine move too much.
+constexpr int kSequentialCalls = 2'000;
+constexpr int kParallelCalls = 10'000;
 constexpr int kInFlight = 64;
 constexpr const char* kCommand = "plugin:app|version";
 // What the bare handlers answer: the same JSON text as the command's reply.
@@ -135,6 +143,62 @@ Figures measure_rate(WebKitWebView* view, const char* bare_call, int total, int 
   });
 }
 
+// CPU seconds the main thread of process `pid` has used: to the nanosecond for this process's own
+// thread, in clock ticks (10 ms) for another process, whose thread clocks the kernel does not show.
+double main_thread_cpu_seconds(pid_t pid) {
+  if (pid == getpid()) {
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) / 1e9;
+  }
+  std::ifstream stat(fmt::format("/proc/{}/task/{}/stat", pid, pid));
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return 0;
+  // After "pid (comm)": state, then fields 4 to 13, then utime and stime.
+  unsigned long user = 0;
+  unsigned long system = 0;
+  std::sscanf(line.c_str() + line.rfind(')') + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
+              &user, &system);
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The engine's web processes started by this one (their main thread has the process id).
+std::vector<pid_t> web_processes() {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (comm) state ppid ..."; the name may hold spaces, so read from its closing bracket.
+    auto close = line.rfind(')');
+    if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid())
+      found.push_back(static_cast<pid_t>(std::stoi(entry.path().filename().string())));
+  }
+  return found;
+}
+
+enum class Process { Ui, Web };
+
+// Main-thread CPU microseconds per call over the same runs as measure_rate: of this process
+// (the UI process, which here also runs the benchmark's own loop, on both sides alike), or of
+// the busiest web process.
+Figures measure_cpu(WebKitWebView* view, const char* bare_call, int total, int in_flight, Process process) {
+  return measure([&](Side side) {
+    std::vector<pid_t> processes = process == Process::Ui ? std::vector<pid_t>{getpid()} : web_processes();
+    std::vector<double> before;
+    for (pid_t pid : processes) before.push_back(main_thread_cpu_seconds(pid));
+    run_js(view, fmt::format("return await window.__bench.rate(window.__bench.{}, {}, {});",
+                             side == Side::Bare ? bare_call : "bridge", total, in_flight));
+    double spent = 0;
+    for (std::size_t i = 0; i < processes.size(); ++i)
+      spent = std::max(spent, main_thread_cpu_seconds(processes[i]) - before[i]);
+    return spent * 1e6 / total;
+  });
+}
+
 // MiB/s for one byte reply of `size` bytes: the channel-data fetch of a queued payload (queued
 // before the clock starts), or the bare scheme answering from a static buffer.
 Figures measure_bytes(WebKitWebView* view, Bridge& bridge, std::size_t size) {
@@ -186,6 +250,10 @@ int run(const std::string& filter) {
            [&] { return measure_rate(view, "bareScheme", kSequentialCalls, 1); });
   run_case(filter, "scheme, 64 in flight (calls/s)",
            [&] { return measure_rate(view, "bareScheme", kParallelCalls, kInFlight); });
+  run_case(filter, "scheme, 64 in flight, UI main (CPU us/call)",
+           [&] { return measure_cpu(view, "bareScheme", kParallelCalls, kInFlight, Process::Ui); });
+  run_case(filter, "scheme, 64 in flight, web main (CPU us/call)",
+           [&] { return measure_cpu(view, "bareScheme", kParallelCalls, kInFlight, Process::Web); });
   for (std::size_t mib : {1, 16, 64})
     run_case(filter, fmt::format("scheme, {} MiB byte reply (MiB/s)", mib),
              [&] { return measure_bytes(view, bridge, mib << 20); });
