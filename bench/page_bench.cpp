@@ -103,6 +103,13 @@ void load(WebKitWebView* view, const std::string& address) {
     g_main_context_iteration(nullptr, TRUE);
 }
 
+std::optional<Side> only_side() {
+  const char* side = std::getenv("VELTRANE_BENCH_SIDE");
+  if (side && std::strcmp(side, "ours") == 0) return Side::Ours;
+  if (side && std::strcmp(side, "bare") == 0) return Side::Bare;
+  return std::nullopt;
+}
+
 double now_seconds() {
   return static_cast<double>(g_get_monotonic_time()) / 1e6;
 }

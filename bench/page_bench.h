@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,16 +74,22 @@ struct Figures {
 
 enum class Side { Ours, Bare };
 
+// For profiling one side alone: VELTRANE_BENCH_SIDE=ours or =bare runs only that side, and the
+// other side's figure is then 1.
+std::optional<Side> only_side();
+
 template <typename Run>
 Figures measure(Run run) {
-  run(Side::Ours);
-  run(Side::Bare);
+  const auto only = only_side();
+  auto run_side = [&](Side side) { return only && *only != side ? 1.0 : run(side); };
+  run_side(Side::Ours);
+  run_side(Side::Bare);
   std::vector<double> ours;
   std::vector<double> bare;
   std::vector<double> ratios;
   for (int i = 0; i < kRuns; ++i) {
-    ours.push_back(run(Side::Ours));
-    bare.push_back(run(Side::Bare));
+    ours.push_back(run_side(Side::Ours));
+    bare.push_back(run_side(Side::Bare));
     ratios.push_back(ours.back() / bare.back());
   }
   auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
