@@ -105,6 +105,19 @@ void on_bare_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
                                       nullptr);
 }
 
+// The same channel answered with the engine's script-message reply instead of an evaluate.
+gboolean on_bare_message_with_reply(WebKitUserContentManager*, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer) {
+  static JSCContext* const context = jsc_context_new();
+  char* text = jsc_value_to_string(value);
+  Json message = Json::parse(text, nullptr, false);
+  g_free(text);
+  JSCValue* answer = jsc_value_new_from_json(context, std::string(kReply).c_str());
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+  return TRUE;
+}
+
 // Page helpers: one call of each kind, and a driver that keeps `inFlight` calls outstanding.
 constexpr const char* kPageHelpers = R"(
 window.__bench = {
@@ -119,6 +132,9 @@ window.__bench = {
         payload: {}, options: {headers: {}, customProtocolIpcBlocked: true},
         __SHELL_INVOKE_KEY__: '01234567890123456789'}));
   }),
+  bareMessageReply: () => window.webkit.messageHandlers.bareReply.postMessage(JSON.stringify({cmd: COMMAND,
+      callback: 1, error: 2, payload: {}, options: {headers: {}, customProtocolIpcBlocked: true},
+      __SHELL_INVOKE_KEY__: '01234567890123456789'})),
   // Calls per second for `total` calls with `inFlight` outstanding at a time.
   rate: async (call, total, inFlight) => {
     let started = 0;
@@ -236,6 +252,9 @@ int run(const std::string& filter) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler(manager, "bare");
   g_signal_connect(manager, "script-message-received::bare", G_CALLBACK(on_bare_message), view);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bareReply", nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::bareReply",
+                   G_CALLBACK(on_bare_message_with_reply), nullptr);
 
   std::string helpers = kPageHelpers;
   for (auto at = helpers.find("COMMAND"); at != std::string::npos; at = helpers.find("COMMAND"))
@@ -264,6 +283,15 @@ int run(const std::string& filter) {
            [&] { return measure_rate(view, "bareMessage", kSequentialCalls, 1); });
   run_case(filter, "message, 64 in flight (calls/s)",
            [&] { return measure_rate(view, "bareMessage", kParallelCalls, kInFlight); });
+  // Both columns bare: the engine's reply to a script message against one evaluate per reply.
+  run_case(filter, "bare message, 64 in flight, reply vs evaluate", [&] {
+    return measure([&](Side side) {
+      return run_js(view, fmt::format("return await window.__bench.rate(window.__bench.{}, {}, {});",
+                                      side == Side::Bare ? "bareMessage" : "bareMessageReply", kParallelCalls,
+                                      kInFlight))
+          .get<double>();
+    });
+  });
   return 0;
 }
 
