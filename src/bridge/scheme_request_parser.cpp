@@ -104,7 +104,7 @@ Result<CommandCall> parse_scheme_request(std::string_view uri_path, Headers head
                                        "Shell error header value must be a string"},
                                       "Shell error header value must be a numeric string"));
   VELTRANE_TRY(call_value, call_body(media_type, std::move(body)));
-  std::string key(invoke_key);
+  std::string key(invoke_key);  // taken before the headers it points into move
   return CommandCall{
       .command = std::move(command),
       .callback = callback,
