@@ -3,9 +3,16 @@
 // Needs a display: run it under tests/with-display.sh.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -14,8 +21,9 @@
 namespace veltrane::bench {
 namespace {
 
-constexpr int kSequentialCalls = 400;
-constexpr int kParallelCalls = 2'000;
+// Enough calls that one run takes about a second: shorter runs on a shared machine move too much.
+constexpr int kSequentialCalls = 2'000;
+constexpr int kParallelCalls = 10'000;
 constexpr int kInFlight = 64;
 constexpr const char* kCommand = "plugin:app|version";
 // What the bare handlers answer: the same JSON text as the command's reply.
@@ -27,25 +35,47 @@ const Bytes& bare_bytes() {
   return bytes;
 }
 
-// The bare scheme: answers every POST with the command's JSON reply, "/bytes/<n>" with n bytes,
+// What a minimal handler reads from one call on the bare scheme, as any real one must: the
+// headers it acts on and the body, parsed as JSON. Answers false when something is missing.
+bool read_bare_call(WebKitURISchemeRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (!headers) return false;
+  for (const char* name : {"Content-Type", "Origin", "Shell-Callback", "Shell-Error", "Shell-Invoke-Key"})
+    if (!soup_message_headers_get_one(headers, name)) return false;
+  std::string body;
+  if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
+    char chunk[4096];
+    for (gssize n; (n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr)) > 0;)
+      body.append(chunk, static_cast<std::size_t>(n));
+    g_object_unref(stream);
+  }
+  return !Json::parse(body, nullptr, false).is_discarded();
+}
+
+// The bare scheme: answers every call with the command's JSON reply, "/bytes/<n>" with n bytes,
 // and the preflight, with the CORS headers the page needs to read a cross-origin answer.
 void on_bare_scheme(WebKitURISchemeRequest* request, gpointer) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   GBytes* body = nullptr;
   const char* type = "application/json";
+  guint status = 200;
   if (method && std::strcmp(method, "OPTIONS") == 0) {
     body = g_bytes_new_static("", 0);
   } else if (std::strncmp(path, "/bytes/", 7) == 0) {
     std::size_t size = std::min<std::size_t>(std::strtoull(path + 7, nullptr, 10), bare_bytes().size());
     body = g_bytes_new_static(bare_bytes().data(), size);
     type = "application/octet-stream";
-  } else {
+  } else if (read_bare_call(request)) {
     body = g_bytes_new_static(kReply.data(), kReply.size());
+  } else {
+    body = g_bytes_new_static("", 0);
+    status = 400;
   }
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   soup_message_headers_append(headers, "Access-Control-Allow-Headers", "*");
@@ -58,19 +88,34 @@ void on_bare_scheme(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(body);
 }
 
-// The bare message channel: one evaluate per message, answering the callback id it carries.
+// The bare message channel: parses the message as JSON, as any real handler must, and answers
+// the callback id it carries with one evaluate.
 void on_bare_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   G_GNUC_END_IGNORE_DEPRECATIONS
   char* text = jsc_value_to_string(value);
-  const char* id = std::strstr(text, "\"callback\":");
-  std::string script =
-      fmt::format("window.__bareReply({}, {})", id ? std::strtoul(id + 11, nullptr, 10) : 0, kReply);
+  Json message = Json::parse(text, nullptr, false);
   g_free(text);
+  const Json* id = message.is_object() && message.contains("callback") ? &message["callback"] : nullptr;
+  std::string script =
+      fmt::format("window.__bareReply({}, {})", id && id->is_number() ? id->get<unsigned>() : 0, kReply);
   webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.data(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr,
                                       nullptr);
+}
+
+// The same channel answered with the engine's script-message reply instead of an evaluate.
+gboolean on_bare_message_with_reply(WebKitUserContentManager*, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer) {
+  static JSCContext* const context = jsc_context_new();
+  char* text = jsc_value_to_string(value);
+  Json message = Json::parse(text, nullptr, false);
+  g_free(text);
+  JSCValue* answer = jsc_value_new_from_json(context, std::string(kReply).c_str());
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+  return TRUE;
 }
 
 // Page helpers: one call of each kind, and a driver that keeps `inFlight` calls outstanding.
@@ -87,6 +132,9 @@ window.__bench = {
         payload: {}, options: {headers: {}, customProtocolIpcBlocked: true},
         __SHELL_INVOKE_KEY__: '01234567890123456789'}));
   }),
+  bareMessageReply: () => window.webkit.messageHandlers.bareReply.postMessage(JSON.stringify({cmd: COMMAND,
+      callback: 1, error: 2, payload: {}, options: {headers: {}, customProtocolIpcBlocked: true},
+      __SHELL_INVOKE_KEY__: '01234567890123456789'})),
   // Calls per second for `total` calls with `inFlight` outstanding at a time.
   rate: async (call, total, inFlight) => {
     let started = 0;
@@ -108,6 +156,62 @@ Figures measure_rate(WebKitWebView* view, const char* bare_call, int total, int 
     return run_js(view, fmt::format("return await window.__bench.rate(window.__bench.{}, {}, {});",
                                     side == Side::Bare ? bare_call : "bridge", total, in_flight))
         .get<double>();
+  });
+}
+
+// CPU seconds the main thread of process `pid` has used: to the nanosecond for this process's own
+// thread, in clock ticks (10 ms) for another process, whose thread clocks the kernel does not show.
+double main_thread_cpu_seconds(pid_t pid) {
+  if (pid == getpid()) {
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) / 1e9;
+  }
+  std::ifstream stat(fmt::format("/proc/{}/task/{}/stat", pid, pid));
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return 0;
+  // After "pid (comm)": state, then fields 4 to 13, then utime and stime.
+  unsigned long user = 0;
+  unsigned long system = 0;
+  std::sscanf(line.c_str() + line.rfind(')') + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
+              &user, &system);
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The engine's web processes started by this one (their main thread has the process id).
+std::vector<pid_t> web_processes() {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (comm) state ppid ..."; the name may hold spaces, so read from its closing bracket.
+    auto close = line.rfind(')');
+    if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid())
+      found.push_back(static_cast<pid_t>(std::stoi(entry.path().filename().string())));
+  }
+  return found;
+}
+
+enum class Process { Ui, Web };
+
+// Main-thread CPU microseconds per call over the same runs as measure_rate: of this process
+// (the UI process, which here also runs the benchmark's own loop, on both sides alike), or of
+// the busiest web process.
+Figures measure_cpu(WebKitWebView* view, const char* bare_call, int total, int in_flight, Process process) {
+  return measure([&](Side side) {
+    std::vector<pid_t> processes = process == Process::Ui ? std::vector<pid_t>{getpid()} : web_processes();
+    std::vector<double> before;
+    for (pid_t pid : processes) before.push_back(main_thread_cpu_seconds(pid));
+    run_js(view, fmt::format("return await window.__bench.rate(window.__bench.{}, {}, {});",
+                             side == Side::Bare ? bare_call : "bridge", total, in_flight));
+    double spent = 0;
+    for (std::size_t i = 0; i < processes.size(); ++i)
+      spent = std::max(spent, main_thread_cpu_seconds(processes[i]) - before[i]);
+    return spent * 1e6 / total;
   });
 }
 
@@ -148,6 +252,9 @@ int run(const std::string& filter) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler(manager, "bare");
   g_signal_connect(manager, "script-message-received::bare", G_CALLBACK(on_bare_message), view);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bareReply", nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::bareReply",
+                   G_CALLBACK(on_bare_message_with_reply), nullptr);
 
   std::string helpers = kPageHelpers;
   for (auto at = helpers.find("COMMAND"); at != std::string::npos; at = helpers.find("COMMAND"))
@@ -162,6 +269,10 @@ int run(const std::string& filter) {
            [&] { return measure_rate(view, "bareScheme", kSequentialCalls, 1); });
   run_case(filter, "scheme, 64 in flight (calls/s)",
            [&] { return measure_rate(view, "bareScheme", kParallelCalls, kInFlight); });
+  run_case(filter, "scheme, 64 in flight, UI main (CPU us/call)",
+           [&] { return measure_cpu(view, "bareScheme", kParallelCalls, kInFlight, Process::Ui); });
+  run_case(filter, "scheme, 64 in flight, web main (CPU us/call)",
+           [&] { return measure_cpu(view, "bareScheme", kParallelCalls, kInFlight, Process::Web); });
   for (std::size_t mib : {1, 16, 64})
     run_case(filter, fmt::format("scheme, {} MiB byte reply (MiB/s)", mib),
              [&] { return measure_bytes(view, bridge, mib << 20); });
@@ -172,6 +283,15 @@ int run(const std::string& filter) {
            [&] { return measure_rate(view, "bareMessage", kSequentialCalls, 1); });
   run_case(filter, "message, 64 in flight (calls/s)",
            [&] { return measure_rate(view, "bareMessage", kParallelCalls, kInFlight); });
+  // Both columns bare: the engine's reply to a script message against one evaluate per reply.
+  run_case(filter, "bare message, 64 in flight, reply vs evaluate", [&] {
+    return measure([&](Side side) {
+      return run_js(view, fmt::format("return await window.__bench.rate(window.__bench.{}, {}, {});",
+                                      side == Side::Bare ? "bareMessage" : "bareMessageReply", kParallelCalls,
+                                      kInFlight))
+          .get<double>();
+    });
+  });
   return 0;
 }
 

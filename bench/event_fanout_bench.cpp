@@ -96,14 +96,16 @@ void wait_for_done_signals(int count) {
   while (g_done_signals < count) g_main_context_iteration(nullptr, TRUE);
 }
 
-// The bare page-side emission: the message is the envelope's JSON text, handed on in one evaluate.
+// The bare page-side emission: the message is the envelope's JSON text, parsed as any real
+// handler must and handed on in one evaluate.
 void on_fan_bare(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   G_GNUC_END_IGNORE_DEPRECATIONS
   char* text = jsc_value_to_string(value);
-  std::string script = fmt::format("window.__fan.bareDeliver({});", text);
+  Json envelope = Json::parse(text, nullptr, false);
   g_free(text);
+  std::string script = fmt::format("window.__fan.bareDeliver({});", envelope.dump());
   webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.data(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr,
                                       nullptr);

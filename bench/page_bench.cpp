@@ -103,6 +103,13 @@ void load(WebKitWebView* view, const std::string& address) {
     g_main_context_iteration(nullptr, TRUE);
 }
 
+std::optional<Side> only_side() {
+  const char* side = std::getenv("VELTRANE_BENCH_SIDE");
+  if (side && std::strcmp(side, "ours") == 0) return Side::Ours;
+  if (side && std::strcmp(side, "bare") == 0) return Side::Bare;
+  return std::nullopt;
+}
+
 double now_seconds() {
   return static_cast<double>(g_get_monotonic_time()) / 1e6;
 }
@@ -113,14 +120,17 @@ double median(std::vector<double> values) {
 }
 
 void print_header(const char* ours_title) {
-  std::printf("| %-40s | %12s | %12s | %7s |\n", "case", ours_title, "bare engine", "ratio");
-  std::printf("|%s|%s|%s|%s|\n", std::string(42, '-').c_str(), std::string(14, '-').c_str(),
-              std::string(14, '-').c_str(), std::string(9, '-').c_str());
+  std::printf("| %-46s | %12s | %12s | %7s | %11s |\n", "case", ours_title, "bare engine", "ratio",
+              "ratio range");
+  std::printf("|%s|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(14, '-').c_str(),
+              std::string(14, '-').c_str(), std::string(9, '-').c_str(), std::string(13, '-').c_str());
 }
 
 void print_row(const std::string& what, const Figures& figures) {
-  std::printf("| %-40s | %12.0f | %12.0f | %6.2fx |\n", what.c_str(), figures.ours, figures.bare,
-              figures.ratio);
+  // Rates in whole units; per-call times keep a decimal.
+  const int decimals = figures.bare < 1'000 ? 1 : 0;
+  std::printf("| %-46s | %12.*f | %12.*f | %6.2fx | %.2f-%.2fx |\n", what.c_str(), decimals, figures.ours,
+              decimals, figures.bare, figures.ratio, figures.lowest_ratio, figures.highest_ratio);
   std::fflush(stdout);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@
 
 namespace veltrane::bench {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 // Pages served on loopback: "/" for the scheme transport, "/messages" under a policy that
 // forbids fetching the "ipc" scheme, so the bridge falls back to script messages there.
@@ -61,29 +62,38 @@ double now_seconds();
 double median(std::vector<double> values);
 
 // The medians of kRuns runs of ours and of the bare engine, taken in alternation after one
-// warm-up run of each, so both sides see the same load on the machine; and the median of the
-// per-pair ratios.
+// warm-up run of each, so both sides see the same load on the machine; the median of the
+// per-pair ratios and their range.
 struct Figures {
   double ours;
   double bare;
   double ratio;
+  double lowest_ratio;
+  double highest_ratio;
 };
 
 enum class Side { Ours, Bare };
 
+// For profiling one side alone: VELTRANE_BENCH_SIDE=ours or =bare runs only that side, and the
+// other side's figure is then 1.
+std::optional<Side> only_side();
+
 template <typename Run>
 Figures measure(Run run) {
-  run(Side::Ours);
-  run(Side::Bare);
+  const auto only = only_side();
+  auto run_side = [&](Side side) { return only && *only != side ? 1.0 : run(side); };
+  run_side(Side::Ours);
+  run_side(Side::Bare);
   std::vector<double> ours;
   std::vector<double> bare;
   std::vector<double> ratios;
   for (int i = 0; i < kRuns; ++i) {
-    ours.push_back(run(Side::Ours));
-    bare.push_back(run(Side::Bare));
+    ours.push_back(run_side(Side::Ours));
+    bare.push_back(run_side(Side::Bare));
     ratios.push_back(ours.back() / bare.back());
   }
-  return {median(ours), median(bare), median(ratios)};
+  auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+  return {median(ours), median(bare), median(ratios), *lowest, *highest};
 }
 
 // The table: a header naming our column, then one row per case.

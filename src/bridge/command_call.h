@@ -18,6 +18,9 @@ using CallbackId = std::uint32_t;
 // Request headers in arrival order; names compare without regard to ASCII case.
 class Headers {
  public:
+  Headers() = default;
+  explicit Headers(std::vector<std::pair<std::string, std::string>> entries)
+      : m_entries(std::move(entries)) {}
   void add(std::string name, std::string value) { m_entries.emplace_back(std::move(name), std::move(value)); }
   // The first value under `name`.
   std::optional<std::string_view> get(std::string_view name) const;

@@ -5,6 +5,7 @@
 #include "bridge/value_script.h"
 #include "permissions/access_decision.h"
 #include "shell/webview.h"
+#include "support/last_parsed_url.h"
 
 namespace veltrane {
 
@@ -71,7 +72,10 @@ void handle_script_message(const std::shared_ptr<Webview>& webview, std::string_
   call.callback = message->callback;
   call.error = message->error;
   // A document address that does not parse is no origin at all, which the decision treats as remote.
-  if (auto origin = Url::parse(webview->document_address())) call.origin = std::move(origin).value();
+  // Calls come from one document after another, so each document's address is parsed once.
+  thread_local LastParsedUrl document_addresses;
+  if (auto origin = document_addresses.parse(webview->document_address()))
+    call.origin = std::move(origin).value();
   call.body = std::move(message->payload);
   call.headers = std::move(message->headers);
   call.invoke_key = std::move(message->invoke_key);

@@ -6,6 +6,7 @@
 
 #include "bridge/header_value.h"
 #include "bridge/json_text.h"
+#include "support/last_parsed_url.h"
 #include "support/percent_decode.h"
 
 namespace veltrane {
@@ -83,14 +84,16 @@ Result<CallBody> call_body(std::string_view media_type, Bytes body) {
 
 }  // namespace
 
-Result<CommandCall> parse_scheme_request(std::string_view uri_path, const Headers& headers, Bytes body) {
+Result<CommandCall> parse_scheme_request(std::string_view uri_path, Headers headers, Bytes body) {
   std::string command = percent_decode_lossy(uri_path.empty() ? uri_path : uri_path.substr(1));
   VELTRANE_TRY(media_type, content_type(headers));
   VELTRANE_TRY(invoke_key, text_header(headers, {"Shell-Invoke-Key", "missing Shell-Invoke-Key header",
                                                  "Shell invoke key header value must be a string"}));
   VELTRANE_TRY(origin_text, text_header(headers, {"Origin", "missing Origin header",
                                                   "Origin header value must be a string"}));
-  auto origin = Url::parse(origin_text);
+  // A page sends the same Origin on every call.
+  thread_local LastParsedUrl origins;
+  auto origin = origins.parse(origin_text);
   if (!origin) return fail("Origin header is not a valid URL");
   VELTRANE_TRY(callback, callback_header(headers,
                                          {"Shell-Callback", "missing Shell-Callback header",
@@ -101,14 +104,15 @@ Result<CommandCall> parse_scheme_request(std::string_view uri_path, const Header
                                        "Shell error header value must be a string"},
                                       "Shell error header value must be a numeric string"));
   VELTRANE_TRY(call_value, call_body(media_type, std::move(body)));
+  std::string key(invoke_key);  // taken before the headers it points into move
   return CommandCall{
       .command = std::move(command),
       .callback = callback,
       .error = error,
       .origin = std::move(origin).value(),
       .body = std::move(call_value),
-      .headers = headers,
-      .invoke_key = std::string(invoke_key),
+      .headers = std::move(headers),
+      .invoke_key = std::move(key),
   };
 }
 

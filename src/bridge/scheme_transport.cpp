@@ -1,5 +1,7 @@
 #include "bridge/scheme_transport.h"
 
+#include <array>
+
 #include "bridge/dispatcher.h"
 #include "bridge/scheme_request_parser.h"
 #include "shell/application.h"
@@ -9,23 +11,32 @@ namespace veltrane {
 
 namespace {
 
-HeaderList base_headers() {
-  return {{"Access-Control-Allow-Origin", "*"}, {"Access-Control-Expose-Headers", "Shell-Response"}};
-}
+// Every answer's headers are one of these; the first two are on all of them.
+constexpr ConstantHeader kAllowOrigin{"Access-Control-Allow-Origin", "*"};
+constexpr ConstantHeader kExposeResponse{"Access-Control-Expose-Headers", "Shell-Response"};
+constexpr std::array kPreflightHeaders{kAllowOrigin, kExposeResponse,
+                                       ConstantHeader{"Access-Control-Allow-Headers", "*"}};
+constexpr std::array kTextHeaders{kAllowOrigin, kExposeResponse,
+                                  ConstantHeader{"Content-Type", "text/plain"}};
+constexpr std::array kJsonHeaders{kAllowOrigin, kExposeResponse,
+                                  ConstantHeader{"Content-Type", "application/json"},
+                                  ConstantHeader{"Shell-Response", "ok"}};
+constexpr std::array kBytesHeaders{kAllowOrigin, kExposeResponse,
+                                   ConstantHeader{"Content-Type", "application/octet-stream"},
+                                   ConstantHeader{"Shell-Response", "ok"}};
+constexpr std::array kFailureHeaders{kAllowOrigin, kExposeResponse,
+                                     ConstantHeader{"Content-Type", "application/json"},
+                                     ConstantHeader{"Shell-Response", "error"}};
 
 void respond_text(SchemeRequest& request, int status, std::string_view text) {
-  HeaderList headers = base_headers();
-  headers.emplace_back("Content-Type", "text/plain");
-  request.respond(status, std::move(headers), Bytes(text.begin(), text.end()));
+  request.respond(status, kTextHeaders, Bytes(text.begin(), text.end()));
 }
 
 }  // namespace
 
 void handle_scheme_request(SchemeRequest request, Application& app, Dispatcher& dispatcher) {
   if (request.method() == "OPTIONS") {
-    HeaderList headers = base_headers();
-    headers.emplace_back("Access-Control-Allow-Headers", "*");
-    request.respond(200, std::move(headers), {});
+    request.respond(200, kPreflightHeaders, {});
     return;
   }
   if (request.method() != "POST") {
@@ -37,35 +48,27 @@ void handle_scheme_request(SchemeRequest request, Application& app, Dispatcher& 
     respond_text(request, 500, "failed to acquire webview reference");
     return;
   }
-  Headers headers;
-  for (const auto& [name, value] : request.headers()) headers.add(name, value);
+  Headers headers(std::move(request.headers()));
   if (request.body().size() > kKeyBeforeParseSize &&
       !dispatcher.admits_key(headers.get("Shell-Invoke-Key").value_or(""))) {
     request.fail();
     return;
   }
-  auto call = parse_scheme_request(request.path(), headers, std::move(request.body()));
+  auto call = parse_scheme_request(request.path(), std::move(headers), std::move(request.body()));
   if (!call) {
     respond_text(request, 500, call.error().message);
     return;
   }
   dispatcher.dispatch(std::move(call).value(), webview, [request](CommandReply reply) mutable {
-    HeaderList headers = base_headers();
     switch (reply.kind) {
       case CommandReply::Kind::Json:
-        headers.emplace_back("Content-Type", "application/json");
-        headers.emplace_back("Shell-Response", "ok");
-        request.respond(200, std::move(headers), Bytes(reply.json.begin(), reply.json.end()));
+        request.respond(200, kJsonHeaders, Bytes(reply.json.begin(), reply.json.end()));
         break;
       case CommandReply::Kind::Bytes:
-        headers.emplace_back("Content-Type", "application/octet-stream");
-        headers.emplace_back("Shell-Response", "ok");
-        request.respond(200, std::move(headers), std::move(reply.bytes));
+        request.respond(200, kBytesHeaders, std::move(reply.bytes));
         break;
       case CommandReply::Kind::Failure:
-        headers.emplace_back("Content-Type", "application/json");
-        headers.emplace_back("Shell-Response", "error");
-        request.respond(200, std::move(headers), Bytes(reply.json.begin(), reply.json.end()));
+        request.respond(200, kFailureHeaders, Bytes(reply.json.begin(), reply.json.end()));
         break;
     }
   });

@@ -16,11 +16,13 @@ namespace veltrane::main_thread {
 namespace {
 
 // One queue drained by one idle source: posting order is running order, and a burst of
-// posts costs one wake-up of the loop.
+// posts costs one wake-up of the loop. `waiting` counts posted work not yet started, including
+// the rest of a batch being drained.
 struct Queue {
   std::mutex mutex;
   std::deque<std::function<void()>> items;
   bool scheduled = false;
+  std::atomic<std::size_t> waiting{0};
 };
 
 Queue& queue() {
@@ -38,7 +40,10 @@ gboolean drain(gpointer) {
     batch.swap(q.items);
     q.scheduled = false;
   }
-  for (auto& work : batch) work();
+  for (auto& work : batch) {
+    q.waiting.fetch_sub(1);
+    work();
+  }
   return G_SOURCE_REMOVE;
 }
 
@@ -50,6 +55,7 @@ void post(std::function<void()> work) {
   {
     std::lock_guard lock(q.mutex);
     q.items.push_back(std::move(work));
+    q.waiting.fetch_add(1);
     if (!q.scheduled) q.scheduled = schedule = true;
   }
   if (schedule) {
@@ -61,6 +67,10 @@ void post(std::function<void()> work) {
 }
 
 bool is_current() { return g_main_id.load() == std::this_thread::get_id(); }
+
+bool nothing_waiting() {
+  return queue().waiting.load() == 0;
+}
 
 void adopt_current() { g_main_id.store(std::this_thread::get_id()); }
 

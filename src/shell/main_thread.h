@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 namespace veltrane::main_thread {
 
@@ -10,6 +11,20 @@ void post(std::function<void()> work);
 
 // Whether the calling thread runs the event loop.
 bool is_current();
+
+// Whether every piece of posted work has started.
+bool nothing_waiting();
+
+// Runs `work` at once when called on the main thread with no posted work still waiting, else
+// posts it; either way it runs after everything posted before it.
+template <typename Work>
+void run_in_order(Work&& work) {
+  if (is_current() && nothing_waiting()) {
+    work();
+    return;
+  }
+  post(std::forward<Work>(work));
+}
 
 // Records the calling thread as the event loop's thread.
 void adopt_current();

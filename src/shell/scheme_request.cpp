@@ -5,15 +5,34 @@
 namespace veltrane {
 
 const std::string& SchemeRequest::method() const { return m_impl->method; }
-const std::string& SchemeRequest::uri() const { return m_impl->uri; }
 const std::string& SchemeRequest::path() const { return m_impl->path; }
-const HeaderList& SchemeRequest::headers() const { return m_impl->headers; }
+HeaderList& SchemeRequest::headers() { return m_impl->headers; }
 Bytes& SchemeRequest::body() { return m_impl->body; }
 const std::string& SchemeRequest::webview_label() const { return m_impl->webview_label; }
 
 namespace {
 
-void finish(const std::shared_ptr<SchemeRequest::Impl>& impl, int status, HeaderList headers, Bytes body) {
+// One response header; the content type also goes where the engine reads it.
+void add_header(WebKitURISchemeResponse* response, SoupMessageHeaders* headers, const char* name,
+                const char* value) {
+  if (g_ascii_strcasecmp(name, "Content-Type") == 0)
+    webkit_uri_scheme_response_set_content_type(response, value);
+  soup_message_headers_append(headers, name, value);
+}
+
+void add_headers(WebKitURISchemeResponse* response, SoupMessageHeaders* soup_headers,
+                 const HeaderList& headers) {
+  for (const auto& [name, value] : headers) add_header(response, soup_headers, name.c_str(), value.c_str());
+}
+
+void add_headers(WebKitURISchemeResponse* response, SoupMessageHeaders* soup_headers,
+                 std::span<const ConstantHeader> headers) {
+  for (const auto& header : headers) add_header(response, soup_headers, header.name, header.value);
+}
+
+template <typename Headers>
+void finish(const std::shared_ptr<SchemeRequest::Impl>& impl, int status, const Headers& headers,
+            Bytes body) {
   GObjectPtr<WebKitURISchemeRequest> request(impl->request.release());
   if (!request) return;
   auto* owned = new Bytes(std::move(body));
@@ -24,11 +43,7 @@ void finish(const std::shared_ptr<SchemeRequest::Impl>& impl, int status, Header
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
   SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : headers) {
-    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
-      webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
-    soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
-  }
+  add_headers(response.get(), soup_headers, headers);
   webkit_uri_scheme_response_set_http_headers(response.get(), soup_headers);
   webkit_uri_scheme_request_finish_with_response(request.get(), response.get());
 }
@@ -57,11 +72,21 @@ void SchemeRequest::fail() { fail_on_main_thread(std::move(m_impl->request)); }
 
 void SchemeRequest::respond(int status, HeaderList headers, Bytes body) {
   if (main_thread::is_current()) {
-    finish(m_impl, status, std::move(headers), std::move(body));
+    finish(m_impl, status, headers, std::move(body));
     return;
   }
   main_thread::post([impl = m_impl, status, headers = std::move(headers), body = std::move(body)]() mutable {
-    finish(impl, status, std::move(headers), std::move(body));
+    finish(impl, status, headers, std::move(body));
+  });
+}
+
+void SchemeRequest::respond(int status, std::span<const ConstantHeader> headers, Bytes body) {
+  if (main_thread::is_current()) {
+    finish(m_impl, status, headers, std::move(body));
+    return;
+  }
+  main_thread::post([impl = m_impl, status, headers, body = std::move(body)]() mutable {
+    finish(impl, status, headers, std::move(body));
   });
 }
 
@@ -70,7 +95,6 @@ std::shared_ptr<SchemeRequest::Impl> make_scheme_request(WebKitURISchemeRequest*
   impl->request = retain(request);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   impl->method = method ? method : "GET";
-  impl->uri = webkit_uri_scheme_request_get_uri(request);
   impl->path = webkit_uri_scheme_request_get_path(request);
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     SoupMessageHeadersIter iter;

@@ -15,7 +15,6 @@ struct SchemeRequest::Impl {
 
   GObjectPtr<WebKitURISchemeRequest> request;  // reset once finished
   std::string method;
-  std::string uri;
   std::string path;
   HeaderList headers;
   Bytes body;

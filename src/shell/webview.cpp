@@ -68,7 +68,7 @@ std::uint64_t Webview::document() const { return m_impl->document.load(); }
 void* Webview::native_handle() const { return m_impl->view; }
 
 void Webview::evaluate_script(std::string script) {
-  main_thread::post([weak = weak_from_this(), script = std::move(script)] {
+  main_thread::run_in_order([weak = weak_from_this(), script = std::move(script)] {
     auto self = weak.lock();
     if (!self || !self->alive() || !self->m_impl->view) return;
     webkit_web_view_evaluate_javascript(self->m_impl->view, script.data(), static_cast<gssize>(script.size()),

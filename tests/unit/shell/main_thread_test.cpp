@@ -82,5 +82,35 @@ TEST_F(MainThreadPost, WorkPostedFromPostedWorkRunsAfterWhatWasQueued) {
   EXPECT_EQ(record.order, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 2}}));
 }
 
+TEST_F(MainThreadPost, WorkRunInOrderRunsAtOnceOnlyWhenNothingPostedIsWaiting) {
+  using Order = std::vector<std::pair<int, int>>;
+  Record record;
+  auto note = [&record](int step) { return [&record, step] { record.order.emplace_back(0, step); }; };
+
+  // Nothing waiting: it runs before the call returns.
+  main_thread::run_in_order(note(0));
+  EXPECT_EQ(record.order, (Order{{0, 0}}));
+
+  // Work already posted runs first, whether it waits in the queue or later in the batch being run.
+  record.order.clear();
+  main_thread::post(note(1));
+  main_thread::run_in_order(note(2));
+  EXPECT_EQ(record.order, Order{});
+  main_thread::post([&record, note] {
+    record.order.emplace_back(0, 3);
+    main_thread::run_in_order(note(5));
+  });
+  main_thread::post(note(4));
+  run_until(record, 5);
+  EXPECT_EQ(record.order, (Order{{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}}));
+
+  // Off the loop's thread it is posted.
+  record.order.clear();
+  std::thread([note] { main_thread::run_in_order(note(6)); }).join();
+  EXPECT_EQ(record.order, Order{});
+  run_until(record, 1);
+  EXPECT_EQ(record.order, (Order{{0, 6}}));
+}
+
 }  // namespace
 }  // namespace veltrane
