@@ -11,6 +11,6 @@ veltrane_integration_test(menu_window_entries_integration_test
 set_tests_properties(menu_window_entries_integration_test PROPERTIES ENVIRONMENT "WM=openbox")
 
 # Accelerators pressed on the keyboard, which needs a window manager to give the window the focus.
-veltrane_integration_test(menu_keyboard_integration_test SOURCES menu/menu_keyboard_test.cpp LIBS veltrane_commands
-  X11_ONLY "wtype's key presses reach the window on sway but fire no accelerator")
+veltrane_integration_test(menu_keyboard_integration_test SEAT SOURCES menu/menu_keyboard_test.cpp
+  LIBS veltrane_commands)
 set_tests_properties(menu_keyboard_integration_test PROPERTIES ENVIRONMENT "WM=openbox")

@@ -1,10 +1,13 @@
 // Real input for the tests: under X11 through the X server's test extension (xdotool, wmctrl),
 // under Wayland through the seat of the test's sway (swaymsg for the pointer and the close
-// request, wtype for keys). Either way the toolkit receives the events as a user's.
+// request, the seat's US keyboard from tests/wayland/virtual_keyboard.c for keys). Either way the toolkit
+// receives the events as a user's.
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <sstream>
+#include <cstring>
 
 #include "harness.h"
 
@@ -78,6 +81,30 @@ bool screen_point(GtkWidget* widget, int& x, int& y) {
   return true;
 }
 
+// Presses `keys` on the keyboard tests/with-wayland.sh put on sway's seat: it answers once sway
+// has the presses.
+bool press_on_seat_keyboard(const std::string& keys) {
+  const char* path = std::getenv("VIRTUAL_KEYBOARD_SOCKET");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (!path || std::strlen(path) >= sizeof address.sun_path) {
+    ADD_FAILURE() << "no virtual keyboard on the seat";
+    return false;
+  }
+  std::strcpy(address.sun_path, path);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  std::string answer;
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const std::string line = keys + "\n";
+    if (write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()))
+      for (char c; answer.find('\n') == std::string::npos && read(fd, &c, 1) == 1;) answer += c;
+  }
+  if (fd >= 0) close(fd);
+  if (answer == "ok\n") return true;
+  ADD_FAILURE() << "the virtual keyboard did not press " << keys << ": " << answer;
+  return false;
+}
+
 }  // namespace
 
 bool has_seat() {
@@ -130,20 +157,10 @@ bool ShellTest::press_keys(GtkWindow* window, const std::string& keys) {
                    "windowactivate", "--sync"});
     if (!wait_until([&] { return gtk_window_is_active(window); })) return false;
   }
-  if (!on_sway()) {
-    // Sent to the focused window through the server: aimed at a window, xdotool would send
-    // synthetic events, which the toolkit does not match against accelerators.
-    return run_program({"xdotool", "key", keys});
-  }
-  // "ctrl+shift+k" as wtype's presses: the modifiers held around the key.
-  std::vector<std::string> parts;
-  std::stringstream stream(keys);
-  for (std::string part; std::getline(stream, part, '+');) parts.push_back(part);
-  std::vector<std::string> argv{"wtype"};
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) argv.insert(argv.end(), {"-M", parts[i]});
-  argv.insert(argv.end(), {"-k", parts.back()});
-  for (std::size_t i = parts.size() - 1; i-- > 0;) argv.insert(argv.end(), {"-m", parts[i]});
-  return run_program(argv);
+  // Sent to the focused window through the server: aimed at a window, xdotool would send
+  // synthetic events, which the toolkit does not match against accelerators.
+  if (!on_sway()) return run_program({"xdotool", "key", keys});
+  return press_on_seat_keyboard(keys);
 }
 
 bool ShellTest::request_close(GtkWindow* window) {
