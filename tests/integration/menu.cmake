@@ -4,10 +4,9 @@ veltrane_integration_test(menu_integration_test
   LIBS veltrane_commands)
 
 # The shell's own window entries, chosen with the pointer under a window manager.
-veltrane_integration_test(menu_window_entries_integration_test
+veltrane_integration_test(menu_window_entries_integration_test SEAT
   SOURCES menu/menu_window_entries_test.cpp
-  LIBS veltrane_commands
-  X11_ONLY "sway's seat pointer, moved by its commands, never enters a menu's popup surface")
+  LIBS veltrane_commands)
 set_tests_properties(menu_window_entries_integration_test PROPERTIES ENVIRONMENT "WM=openbox")
 
 # Accelerators pressed on the keyboard, which needs a window manager to give the window the focus.

@@ -1,15 +1,13 @@
 // Real input for the tests: under X11 through the X server's test extension (xdotool, wmctrl),
-// under Wayland through the seat of the test's sway (swaymsg for the pointer and the close
-// request, the seat's US keyboard from tests/wayland/virtual_keyboard.c for keys). Either way the toolkit
-// receives the events as a user's.
-#include <sys/socket.h>
-#include <sys/un.h>
+// under Wayland through the seat of the test's sway (the pointer and the US keyboard of
+// tests/wayland/ on its seat, swaymsg for the close request). Either way the toolkit receives the
+// events as a user's.
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "harness.h"
+#include "seat_devices.h"
 
 namespace veltrane::testing {
 namespace {
@@ -64,8 +62,9 @@ bool layout_point(GtkWindow* window, int& x, int& y) {
   return true;
 }
 
-// The point `x`, `y` of `widget` on the screen (X11) or in sway's layout (for a widget of a
-// toplevel window: a client does not learn where its popups are).
+// The point `x`, `y` of `widget` on the screen (X11) or in sway's layout. A Wayland client learns
+// where the compositor put its popup (a menu) relative to the window it opened from: the toolkit
+// counts that place in the popup's origin, for the popup's content without the shadow around it.
 bool screen_point(GtkWidget* widget, int& x, int& y) {
   GtkAllocation area;
   gtk_widget_get_allocation(widget, &area);
@@ -73,7 +72,17 @@ bool screen_point(GtkWidget* widget, int& x, int& y) {
   gdk_window_get_origin(gtk_widget_get_window(widget), &origin_x, &origin_y);
   x += origin_x + area.x;
   y += origin_y + area.y;
-  if (on_sway()) return layout_point(GTK_WINDOW(gtk_widget_get_toplevel(widget)), x, y);
+  if (on_sway()) {
+    GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(widget));
+    if (gtk_window_get_window_type(window) == GTK_WINDOW_POPUP) {
+      GtkAllocation content;
+      gtk_widget_get_allocation(gtk_bin_get_child(GTK_BIN(window)), &content);
+      x -= content.x;
+      y -= content.y;
+      while (gtk_window_get_transient_for(window)) window = gtk_window_get_transient_for(window);
+    }
+    return layout_point(window, x, y);
+  }
   // xdotool takes device pixels.
   const int scale = gtk_widget_get_scale_factor(widget);
   x *= scale;
@@ -81,28 +90,30 @@ bool screen_point(GtkWidget* widget, int& x, int& y) {
   return true;
 }
 
-// Presses `keys` on the keyboard tests/with-wayland.sh put on sway's seat: it answers once sway
-// has the presses.
-bool press_on_seat_keyboard(const std::string& keys) {
-  const char* path = std::getenv("VIRTUAL_KEYBOARD_SOCKET");
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (!path || std::strlen(path) >= sizeof address.sun_path) {
-    ADD_FAILURE() << "no virtual keyboard on the seat";
+// Whether the toolkit saw the seat's pointer come to the point `x`, `y` of `widget` (both taken in
+// the surface of the widget's window).
+bool pointer_on(GtkWidget* widget, int x, int y) {
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
+  GtkWidget* window = gtk_widget_get_toplevel(widget);
+  GdkWindow* surface = gtk_widget_get_window(window);
+  GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+  int want_x = 0, want_y = 0, at_x = 0, at_y = 0;
+  if (!under || gdk_window_get_toplevel(under) != surface ||
+      !gtk_widget_translate_coordinates(widget, window, x, y, &want_x, &want_y))
     return false;
-  }
-  std::strcpy(address.sun_path, path);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  std::string answer;
-  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    const std::string line = keys + "\n";
-    if (write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()))
-      for (char c; answer.find('\n') == std::string::npos && read(fd, &c, 1) == 1;) answer += c;
-  }
-  if (fd >= 0) close(fd);
-  if (answer == "ok\n") return true;
-  ADD_FAILURE() << "the virtual keyboard did not press " << keys << ": " << answer;
-  return false;
+  gdk_window_get_device_position(surface, pointer, &at_x, &at_y, nullptr);
+  return at_x == want_x && at_y == want_y;
+}
+
+// Moves sway's seat pointer to the point `x`, `y` of its layout, as a mouse moves it (the pointer
+// is told the point in the layout's box, which sway's tree has at its root).
+bool move_seat_pointer(int x, int y) {
+  std::string tree;
+  if (!run_now({"swaymsg", "-r", "-t", "get_tree"}, &tree)) return false;
+  const Json box = Json::parse(tree, nullptr, false)["rect"];
+  return tell_seat_pointer(
+      {"move " + std::to_string(x - box["x"].get<int>()) + " " + std::to_string(y - box["y"].get<int>()) +
+       " " + std::to_string(box["width"].get<int>()) + " " + std::to_string(box["height"].get<int>())});
 }
 
 }  // namespace
@@ -112,29 +123,29 @@ bool has_seat() {
 }
 
 bool ShellTest::click_at(GtkWidget* widget, int x, int y, int button, int count) {
-  if (!wait_until([&] { return gtk_widget_get_mapped(widget); }) || !screen_point(widget, x, y)) return false;
-  if (!on_sway())
-    return run_now({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click",
+  if (!wait_until([&] { return gtk_widget_get_mapped(widget); })) return false;
+  if (!on_sway()) {
+    int at_x = x, at_y = y;
+    return screen_point(widget, at_x, at_y) &&
+           run_now({"xdotool", "mousemove", "--sync", std::to_string(at_x), std::to_string(at_y), "click",
                     "--repeat", std::to_string(count), "--delay", "40", std::to_string(button)});
-  // sway sends a pointer that was set into another surface there on a later move only, and
-  // presses before that would go to the surface it left: set beside the point, then moved onto it.
-  if (!run_now({"swaymsg", "seat seat0 cursor set " + std::to_string(x - 1) + " " + std::to_string(y - 1)}) ||
-      !run_now({"swaymsg", "seat seat0 cursor move 1 1"}))
-    return false;
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
-  GdkWindow* target = gdk_window_get_toplevel(gtk_widget_get_window(widget));
+  }
+  // A popup shown a moment ago may not be in its place yet: the pointer is moved again until the
+  // toolkit sees it on the point.
   if (!wait_until([&] {
-        GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
-        return under && gdk_window_get_toplevel(under) == target;
-      }))
+        int at_x = x, at_y = y;
+        return screen_point(widget, at_x, at_y) && move_seat_pointer(at_x, at_y) &&
+               wait_until([&] { return pointer_on(widget, x, y); }, std::chrono::milliseconds(1000));
+      })) {
+    ADD_FAILURE() << "the pointer did not come to " << x << ", " << y << " of a "
+                  << G_OBJECT_TYPE_NAME(widget);
     return false;
-  // One message, so the presses come as quickly as a user's double or triple click.
-  std::string commands;
-  const std::string name = "button" + std::to_string(button);
+  }
+  // In one go, so the presses come as quickly as a user's double or triple click.
+  std::vector<std::string> presses;
   for (int i = 0; i < count; ++i)
-    commands += std::string(i ? ", " : "") + "seat seat0 cursor press " + name +
-                ", seat seat0 cursor release " + name;
-  return run_now({"swaymsg", commands});
+    presses.insert(presses.end(), {"press " + std::to_string(button), "release " + std::to_string(button)});
+  return tell_seat_pointer(presses);
 }
 
 bool ShellTest::click(GtkWidget* widget, int button) {

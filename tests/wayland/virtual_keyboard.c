@@ -3,23 +3,22 @@
 // sends the keys' evdev codes with the modifier state that keymap gives them, so clients see the
 // keys, levels and modifiers a user's keyboard would produce.
 //
-// Usage: virtual_keyboard SOCKET. A test connects to the Unix socket SOCKET and writes lines of
-// keys joined by '+' ("ctrl+shift+k": key symbol names, or "0x" and a symbol's hex number). The
-// keys of a line are pressed in order and released in reverse, and the line is answered "ok" once
-// the compositor has them, or "error: ..." when the keymap has no key for one of them.
+// Usage: virtual_keyboard SOCKET. The lines a test writes to SOCKET (tests/wayland/line_server.h)
+// are keys joined by '+' ("ctrl+shift+k": key symbol names, or "0x" and a symbol's hex number).
+// The keys of a line are pressed in order and released in reverse, and the line is answered "ok"
+// once the compositor has them, or "error: ..." when the keymap has no key for one of them.
 #define _GNU_SOURCE
-#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
+
+#include "line_server.h"
 
 // The compositor's virtual keyboard protocol, by hand: its manager's one request and the
 // keyboard's keymap, key and modifiers requests.
@@ -130,14 +129,15 @@ static void tap(struct keyboard* keyboard, xkb_keycode_t key) {
 
 // Presses the keys of `line` and answers into `answer`. Keys that need Num Lock have it turned on
 // before and back off after, unless it was on already.
-static void press_line(struct keyboard* keyboard, char* line, char* answer, size_t size) {
+static void press_line(void* data, char* line, char* answer, size_t size) {
+  struct keyboard* keyboard = data;
   enum { MAX_KEYS = 8 };
   struct press presses[MAX_KEYS];
   int count = 0;
   for (char* name = strtok(line, "+"); name; name = strtok(NULL, "+")) {
     xkb_keysym_t sym = keysym_of(name);
     if (count == MAX_KEYS || sym == XKB_KEY_NoSymbol || !find_key(keyboard, sym, &presses[count])) {
-      snprintf(answer, size, "error: the US keyboard has no key for %s\n", name);
+      snprintf(answer, size, "error: the US keyboard has no key for %s", name);
       return;
     }
     ++count;
@@ -157,32 +157,10 @@ static void press_line(struct keyboard* keyboard, char* line, char* answer, size
   }
   if (num_lock) tap(keyboard, keyboard->num_lock);
   if (wl_display_roundtrip(keyboard->display) == -1) {
-    snprintf(answer, size, "error: the compositor is gone\n");
+    snprintf(answer, size, "error: the compositor is gone");
     return;
   }
-  snprintf(answer, size, "ok\n");
-}
-
-// Answers the lines of one connection until it closes.
-static void serve(struct keyboard* keyboard, int connection) {
-  char buffer[512];
-  size_t used = 0;
-  for (;;) {
-    ssize_t got = read(connection, buffer + used, sizeof buffer - 1 - used);
-    if (got <= 0) return;
-    used += (size_t)got;
-    buffer[used] = '\0';
-    char* end;
-    while ((end = strchr(buffer, '\n'))) {
-      *end = '\0';
-      char answer[128];
-      press_line(keyboard, buffer, answer, sizeof answer);
-      if (write(connection, answer, strlen(answer)) < 0) return;
-      used -= (size_t)(end + 1 - buffer);
-      memmove(buffer, end + 1, used + 1);
-    }
-    if (used == sizeof buffer - 1) return;
-  }
+  snprintf(answer, size, "ok");
 }
 
 // The keymap the compositor gets, in a file of its own: its text and the closing zero.
@@ -196,16 +174,6 @@ static int keymap_file(struct xkb_keymap* keymap, uint32_t* size) {
     fd = -1;
   }
   free(text);
-  return fd;
-}
-
-static int listen_on(const char* path) {
-  struct sockaddr_un address = {.sun_family = AF_UNIX};
-  if (strlen(path) >= sizeof address.sun_path) return -1;
-  strcpy(address.sun_path, path);
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  unlink(path);
-  if (fd < 0 || bind(fd, (struct sockaddr*)&address, sizeof address) < 0 || listen(fd, 4) < 0) return -1;
   return fd;
 }
 
@@ -248,25 +216,5 @@ int main(int argc, char** argv) {
   close(keymap);
   if (wl_display_roundtrip(display) == -1) return 1;
 
-  int server = listen_on(argv[1]);
-  if (server < 0) {
-    perror("virtual_keyboard: socket");
-    return 1;
-  }
-  // Ready: the seat has the keyboard and the socket takes keys.
-  printf("ready\n");
-  fflush(stdout);
-  struct pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {server, POLLIN, 0}};
-  for (;;) {
-    if (wl_display_flush(display) == -1 || poll(fds, 2, -1) < 0) return 1;
-    if ((fds[0].revents & POLLIN) && wl_display_dispatch(display) == -1) return 0;
-    if (fds[0].revents & (POLLERR | POLLHUP)) return 0;
-    if (fds[1].revents & POLLIN) {
-      int connection = accept4(server, NULL, NULL, SOCK_CLOEXEC);
-      if (connection >= 0) {
-        serve(&keyboard, connection);
-        close(connection);
-      }
-    }
-  }
+  return serve_lines(display, argv[1], press_line, &keyboard);
 }
