@@ -74,9 +74,10 @@ bool screen_point(GtkWidget* widget, int& x, int& y) {
   y += origin_y + area.y;
   if (on_sway()) {
     GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(widget));
-    if (gtk_window_get_window_type(window) == GTK_WINDOW_POPUP) {
+    if (GtkWidget* content_widget = gtk_bin_get_child(GTK_BIN(window));
+        content_widget && gtk_window_get_window_type(window) == GTK_WINDOW_POPUP) {
       GtkAllocation content;
-      gtk_widget_get_allocation(gtk_bin_get_child(GTK_BIN(window)), &content);
+      gtk_widget_get_allocation(content_widget, &content);
       x -= content.x;
       y -= content.y;
       while (gtk_window_get_transient_for(window)) window = gtk_window_get_transient_for(window);

@@ -28,11 +28,9 @@ static const struct wl_message manager_requests[] = {{"create_virtual_keyboard",
 static const struct wl_interface manager_interface = {
     "zwp_virtual_keyboard_manager_v1", 1, 1, manager_requests, 0, NULL};
 static const struct wl_interface* no_types[] = {NULL, NULL, NULL, NULL};
-static const struct wl_message keyboard_requests[] = {{"keymap", "uhu", no_types},
-                                                      {"key", "uuu", no_types},
-                                                      {"modifiers", "uuuu", no_types},
-                                                      {"destroy", "", no_types}};
-static const struct wl_interface virtual_keyboard_interface = {"zwp_virtual_keyboard_v1", 1, 4,
+static const struct wl_message keyboard_requests[] = {
+    {"keymap", "uhu", no_types}, {"key", "uuu", no_types}, {"modifiers", "uuuu", no_types}};
+static const struct wl_interface virtual_keyboard_interface = {"zwp_virtual_keyboard_v1", 1, 3,
                                                                keyboard_requests,         0, NULL};
 enum { KEYMAP, KEY, MODIFIERS };
 enum { KEYMAP_FORMAT_XKB_V1 = 1, RELEASED = 0, PRESSED = 1 };

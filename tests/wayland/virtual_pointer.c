@@ -16,7 +16,7 @@
 #include "line_server.h"
 
 // The compositor's virtual pointer protocol, by hand: its manager's first request and the
-// pointer's absolute motion, button and frame requests.
+// pointer's requests up to the frame, of which absolute motion, button and frame are used.
 static const struct wl_interface virtual_pointer_interface;
 static const struct wl_interface* create_types[] = {&wl_seat_interface, &virtual_pointer_interface};
 static const struct wl_message manager_requests[] = {{"create_virtual_pointer", "?on", create_types}};
