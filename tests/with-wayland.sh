@@ -2,8 +2,9 @@
 # Runs a command on a private headless Wayland compositor and a private session bus, so test
 # binaries can run in parallel without sharing a compositor or a desktop portal.
 # SCREEN=WxH[xD] sizes the output in device pixels, SCALE=N sets its scale; WESTON_PROTOCOL_LOG=FILE records the
-# requests the compositor receives from its clients. COMPOSITOR=sway (with VIRTUAL_POINTER naming the
-# program built from tests/wayland/virtual_pointer.c) gives a compositor with a seat instead of weston.
+# requests the compositor receives from its clients. COMPOSITOR=sway (with VIRTUAL_POINTER and
+# VIRTUAL_KEYBOARD naming the programs built from tests/wayland/virtual_pointer.c and
+# virtual_keyboard.c) gives a compositor with a seat instead of weston.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 runtime=$(mktemp -d)
@@ -12,9 +13,10 @@ export XDG_RUNTIME_DIR=$runtime
 socket=wayland-test
 IFS=x read -r width height _ <<<"${SCREEN:-1920x1080x24}"
 if [[ "${COMPOSITOR:-weston}" == "sway" ]]; then
-  # sway has a seat: tests move and press its pointer (`swaymsg seat seat0 cursor ...`), type on it
-  # (wtype) and ask windows to close (`swaymsg kill`). Its headless backend has no input devices, so
-  # a virtual pointer and a virtual keyboard stay on the seat for as long as it runs.
+  # sway has a seat: tests move and press its pointer (through VIRTUAL_POINTER_SOCKET), type on its
+  # keyboard (through VIRTUAL_KEYBOARD_SOCKET) and ask windows to close (`swaymsg kill`). Its
+  # headless backend has no input devices, so a virtual pointer and a virtual keyboard stay on the
+  # seat for as long as it runs.
   cat >"$runtime/sway.config" <<EOF
 output HEADLESS-1 resolution ${width}x${height} scale ${SCALE:-1} position 0 0
 xwayland disable
@@ -42,14 +44,18 @@ EOF
     sleep 0.05
   done
   export SWAYSOCK=$ipc
-  WAYLAND_DISPLAY=$socket "${VIRTUAL_POINTER:?the virtual pointer program}" >/dev/null &
+  export VIRTUAL_POINTER_SOCKET=$runtime/pointer
+  WAYLAND_DISPLAY=$socket "${VIRTUAL_POINTER:?the virtual pointer program}" "$VIRTUAL_POINTER_SOCKET" >/dev/null &
   pointer=$!
-  WAYLAND_DISPLAY=$socket wtype -s 86400000 &
+  export VIRTUAL_KEYBOARD_SOCKET=$runtime/keyboard
+  WAYLAND_DISPLAY=$socket "${VIRTUAL_KEYBOARD:?the virtual keyboard program}" "$VIRTUAL_KEYBOARD_SOCKET" >/dev/null &
   keyboard=$!
   trap 'kill $pointer $keyboard $compositor 2>/dev/null; wait $compositor 2>/dev/null; rm -rf "$runtime"' EXIT
-  # The seat offers both once they are on it (capabilities: pointer 1, keyboard 2).
+  # The seat offers both once they are on it (capabilities: pointer 1, keyboard 2), and they take
+  # the tests' requests once their sockets are there.
   for _ in $(seq 200); do
-    swaymsg -t get_seats 2>/dev/null | grep -q '"capabilities": 3' && break
+    swaymsg -t get_seats 2>/dev/null | grep -q '"capabilities": 3' && [[ -S "$VIRTUAL_POINTER_SOCKET" ]] &&
+      [[ -S "$VIRTUAL_KEYBOARD_SOCKET" ]] && break
     sleep 0.05
   done
 else

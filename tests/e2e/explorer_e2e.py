@@ -8,6 +8,7 @@ program and driver session.
 import argparse
 import json
 import os
+import socket
 import subprocess
 import sys
 import tempfile
@@ -31,10 +32,26 @@ WAIT_SECONDS = 30
 
 
 # Under Wayland the suite runs on a headless sway (tests/with-wayland.sh, COMPOSITOR=sway), whose
-# commands close windows (swaymsg).
+# commands close windows (swaymsg) and whose seat has the tests' own keyboard.
 ON_WAYLAND = os.environ.get("GDK_BACKEND") == "wayland"
-X11_ONLY = unittest.skipIf(ON_WAYLAND,
-                           "X11 only: wtype's key presses reach the window on sway but fire no accelerator")
+
+
+def press_keys(keys):
+    """Presses `keys` ("ctrl+shift+k") on the keyboard, as a user would, to the focused window."""
+    if not ON_WAYLAND:
+        subprocess.run(["xdotool", "search", "--name", f"^{WINDOW_TITLE}$", "windowactivate", "--sync"],
+                       check=True)
+        # Sent to the focused window through the X server; aimed at a window, xdotool would send
+        # synthetic events, which the toolkit does not match against accelerators.
+        subprocess.run(["xdotool", "key", keys], check=True)
+        return
+    # The US keyboard on sway's seat (tests/wayland/virtual_keyboard.c) answers "ok" once pressed.
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as keyboard:
+        keyboard.connect(os.environ["VIRTUAL_KEYBOARD_SOCKET"])
+        keyboard.sendall(keys.encode() + b"\n")
+        answer = keyboard.makefile().readline()
+    if answer != "ok\n":
+        raise AssertionError(f"the keyboard did not press {keys}: {answer!r}")
 
 
 def request_close():
@@ -183,7 +200,6 @@ class MenuTest(ExplorerSession):
         self.assertEqual(state, "ok", text)
         return json.loads(text)["y"]
 
-    @X11_ONLY
     def test_menu_bar_built_through_the_bridge_is_shown_and_its_accelerator_reaches_the_page(self):
         self.assertEqual(self.webview_top(), 0)
         self.element("#build-menubar").click()
@@ -195,16 +211,12 @@ class MenuTest(ExplorerSession):
                          [["explorer-submenu", "Submenu"], ["explorer-edit", "Submenu"]])
         # The menu bar now sits above the web view.
         self.wait_until(lambda: self.webview_top() > 0, "the web view did not move below a menu bar")
-        # The check item's accelerator, pressed on the keyboard (X test events: the driver's own
-        # key events go to the page, not through the window's accelerators), reaches the page
-        # through the item's channel.
+        # The check item's accelerator, pressed on the keyboard (the driver's own key events go to
+        # the page, not through the window's accelerators), reaches the page through the item's
+        # channel.
         selector = '#channel-log li[data-channel="checked-option"]'
         for _ in range(5):
-            subprocess.run(["xdotool", "search", "--name", f"^{WINDOW_TITLE}$", "windowactivate", "--sync"],
-                           check=True)
-            # Sent to the focused window through the X server; aimed at a window, xdotool would
-            # send synthetic events, which the toolkit does not match against accelerators.
-            subprocess.run(["xdotool", "key", "ctrl+shift+k"], check=True)
+            press_keys("ctrl+shift+k")
             try:
                 WebDriverWait(self.driver, 3).until(lambda _: self.log_entries(selector))
                 break

@@ -1,12 +1,13 @@
 // Real input for the tests: under X11 through the X server's test extension (xdotool, wmctrl),
-// under Wayland through the seat of the test's sway (swaymsg for the pointer and the close
-// request, wtype for keys). Either way the toolkit receives the events as a user's.
+// under Wayland through the seat of the test's sway (the pointer and the US keyboard of
+// tests/wayland/ on its seat, swaymsg for the close request). Either way the toolkit receives the
+// events as a user's.
 #include <unistd.h>
 
 #include <cstdlib>
-#include <sstream>
 
 #include "harness.h"
+#include "seat_devices.h"
 
 namespace veltrane::testing {
 namespace {
@@ -58,8 +59,37 @@ bool layout_point(GtkWindow* window, int& x, int& y) {
   return true;
 }
 
+// Whether the toolkit saw the seat's pointer come to the point `x`, `y` of `widget` (both taken in
+// the surface of the widget's window).
+bool pointer_on(GtkWidget* widget, int x, int y) {
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
+  GtkWidget* window = gtk_widget_get_toplevel(widget);
+  GdkWindow* surface = gtk_widget_get_window(window);
+  GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+  int want_x = 0, want_y = 0, at_x = 0, at_y = 0;
+  if (!under || gdk_window_get_toplevel(under) != surface ||
+      !gtk_widget_translate_coordinates(widget, window, x, y, &want_x, &want_y))
+    return false;
+  gdk_window_get_device_position(surface, pointer, &at_x, &at_y, nullptr);
+  return at_x == want_x && at_y == want_y;
+}
+
+// Moves sway's seat pointer to the point `x`, `y` of its layout, as a mouse moves it (the pointer
+// is told the point in the layout's box, which sway's tree has at its root).
+bool move_seat_pointer(int x, int y) {
+  std::string tree;
+  if (!run_now({"swaymsg", "-r", "-t", "get_tree"}, &tree)) return false;
+  const Json box = Json::parse(tree, nullptr, false)["rect"];
+  return tell_seat_pointer(
+      {"move " + std::to_string(x - box["x"].get<int>()) + " " + std::to_string(y - box["y"].get<int>()) +
+       " " + std::to_string(box["width"].get<int>()) + " " + std::to_string(box["height"].get<int>())});
+}
+
 }  // namespace
 
+// The point `x`, `y` of `widget` on the screen (X11) or in sway's layout. A Wayland client learns
+// where the compositor put its popup (a menu) relative to the window it opened from: the toolkit
+// counts that place in the popup's origin, for the popup's content without the shadow around it.
 bool screen_point(GtkWidget* widget, int& x, int& y) {
   GtkAllocation area;
   gtk_widget_get_allocation(widget, &area);
@@ -67,7 +97,18 @@ bool screen_point(GtkWidget* widget, int& x, int& y) {
   gdk_window_get_origin(gtk_widget_get_window(widget), &origin_x, &origin_y);
   x += origin_x + area.x;
   y += origin_y + area.y;
-  if (on_sway()) return layout_point(GTK_WINDOW(gtk_widget_get_toplevel(widget)), x, y);
+  if (on_sway()) {
+    GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(widget));
+    if (GtkWidget* content_widget = gtk_bin_get_child(GTK_BIN(window));
+        content_widget && gtk_window_get_window_type(window) == GTK_WINDOW_POPUP) {
+      GtkAllocation content;
+      gtk_widget_get_allocation(content_widget, &content);
+      x -= content.x;
+      y -= content.y;
+      while (gtk_window_get_transient_for(window)) window = gtk_window_get_transient_for(window);
+    }
+    return layout_point(window, x, y);
+  }
   // xdotool takes device pixels.
   const int scale = gtk_widget_get_scale_factor(widget);
   x *= scale;
@@ -110,17 +151,26 @@ bool ShellTest::point_at(GtkWidget* widget, int x, int y) {
 }
 
 bool ShellTest::click_at(GtkWidget* widget, int x, int y, int button, int count) {
-  if (!point_at(widget, x, y)) return false;
   if (!on_sway())
-    return run_now(
-        {"xdotool", "click", "--repeat", std::to_string(count), "--delay", "40", std::to_string(button)});
-  // One message, so the presses come as quickly as a user's double or triple click.
-  std::string commands;
-  const std::string name = "button" + std::to_string(button);
+    return point_at(widget, x, y) && run_now({"xdotool", "click", "--repeat", std::to_string(count),
+                                              "--delay", "40", std::to_string(button)});
+  if (!wait_until([&] { return gtk_widget_get_mapped(widget); })) return false;
+  // A popup shown a moment ago may not be in its place yet: the pointer is moved again until the
+  // toolkit sees it on the point.
+  if (!wait_until([&] {
+        int at_x = x, at_y = y;
+        return screen_point(widget, at_x, at_y) && move_seat_pointer(at_x, at_y) &&
+               wait_until([&] { return pointer_on(widget, x, y); }, std::chrono::milliseconds(1000));
+      })) {
+    ADD_FAILURE() << "the pointer did not come to " << x << ", " << y << " of a "
+                  << G_OBJECT_TYPE_NAME(widget);
+    return false;
+  }
+  // In one go, so the presses come as quickly as a user's double or triple click.
+  std::vector<std::string> presses;
   for (int i = 0; i < count; ++i)
-    commands += std::string(i ? ", " : "") + "seat seat0 cursor press " + name +
-                ", seat seat0 cursor release " + name;
-  return run_now({"swaymsg", commands});
+    presses.insert(presses.end(), {"press " + std::to_string(button), "release " + std::to_string(button)});
+  return tell_seat_pointer(presses);
 }
 
 bool ShellTest::press_at(GtkWidget* widget, int x, int y) {
@@ -162,20 +212,10 @@ bool ShellTest::press_keys(GtkWindow* window, const std::string& keys) {
                    "windowactivate", "--sync"});
     if (!wait_until([&] { return gtk_window_is_active(window); })) return false;
   }
-  if (!on_sway()) {
-    // Sent to the focused window through the server: aimed at a window, xdotool would send
-    // synthetic events, which the toolkit does not match against accelerators.
-    return run_program({"xdotool", "key", keys});
-  }
-  // "ctrl+shift+k" as wtype's presses: the modifiers held around the key.
-  std::vector<std::string> parts;
-  std::stringstream stream(keys);
-  for (std::string part; std::getline(stream, part, '+');) parts.push_back(part);
-  std::vector<std::string> argv{"wtype"};
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) argv.insert(argv.end(), {"-M", parts[i]});
-  argv.insert(argv.end(), {"-k", parts.back()});
-  for (std::size_t i = parts.size() - 1; i-- > 0;) argv.insert(argv.end(), {"-m", parts[i]});
-  return run_program(argv);
+  // Sent to the focused window through the server: aimed at a window, xdotool would send
+  // synthetic events, which the toolkit does not match against accelerators.
+  if (!on_sway()) return run_program({"xdotool", "key", keys});
+  return press_on_seat_keyboard(keys);
 }
 
 bool ShellTest::request_close(GtkWindow* window) {

@@ -51,8 +51,8 @@ TEST_F(WindowEvents, ResizingAndMovingTheWindowReachThePageInPhysicalPixels) {
   EXPECT_TRUE(moved.ok) << moved.error;
 }
 
+// Another window takes the focus as it opens; the user clicks the main window to bring it back.
 TEST_F(WindowEvents, FocusLeavingAndComingBackReachThePage) {
-  VELTRANE_X11_ONLY("sway gives the focus back to no window that presents itself without a token");
   start(event_page());
   GtkWindow* window = main_window(app());
   ASSERT_TRUE(wait_until([&] { return gtk_window_is_active(window); }));
@@ -65,7 +65,8 @@ TEST_F(WindowEvents, FocusLeavingAndComingBackReachThePage) {
   gtk_window_present(GTK_WINDOW(other));
   auto blurred = run_js(await_payload("blur", nullptr));
   EXPECT_TRUE(blurred.ok) << blurred.error;
-  gtk_window_present(window);
+  // Beside the middle of the screen, where a window manager may have put the other window.
+  ASSERT_TRUE(click_at(GTK_WIDGET(app().webview("main")->native_handle()), 40, 400));
   auto focused = run_js(await_payload("focus", nullptr));
   EXPECT_TRUE(focused.ok) << focused.error;
   gtk_widget_destroy(other);

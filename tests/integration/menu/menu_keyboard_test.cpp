@@ -1,4 +1,4 @@
-// Accelerators pressed on the keyboard (the X server's US layout, or the keymap wtype gives sway's
+// Accelerators pressed on the keyboard (the X server's US layout, or the US keyboard on sway's
 // seat), matched by the toolkit against the window's menu bar.
 #include "menu_page.h"
 
@@ -17,7 +17,13 @@ TEST_F(MenuKeyboard, EveryAcceleratorFiresWhenItsKeysArePressed) {
   struct Case {
     const char* accelerator;
     const char* keys;
+    // Why the keys cannot be pressed on Wayland, for keys no key of the US keymap gives.
+    const char* x11_only = nullptr;
   };
+  // On Wayland the compositor alone sets the keymap, so no client can lend a key code the way
+  // xdotool does.
+  constexpr const char* kNoKeyOnWayland =
+      "no key of the US keymap gives it, and only the compositor maps keys";
   const Case cases[] = {
       {"Shift+Space", "shift+space"},
       {"Ctrl+Shift+K", "ctrl+shift+k"},
@@ -48,10 +54,10 @@ TEST_F(MenuKeyboard, EveryAcceleratorFiresWhenItsKeysArePressed) {
       {"Ctrl+NumpadAdd", "ctrl+KP_Add"},
       {"Ctrl+Shift+Delete", "ctrl+shift+Delete"},
       {"Ctrl+Num5", "ctrl+KP_5"},
-      {"Alt+F35", "alt+F35"},
-      // Keys this keyboard lacks: xdotool lends them a spare key code for the press.
+      {"Alt+F35", "alt+F35", kNoKeyOnWayland},
+      // Keys the X server's keyboard lacks: xdotool lends them a spare key code for the press.
       {"Ctrl+IntlBackslash", "ctrl+less"},
-      {"Ctrl+IntlYen", "ctrl+yen"},
+      {"Ctrl+IntlYen", "ctrl+yen", kNoKeyOnWayland},
       {"Shift+Copy", "shift+XF86Copy"},
       {"Undo", "Undo"},
       {"Ctrl+Lang1", "ctrl+Hangul"},
@@ -64,6 +70,7 @@ TEST_F(MenuKeyboard, EveryAcceleratorFiresWhenItsKeysArePressed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.accelerator);
+    if (c.x11_only && on_wayland()) continue;
     auto menus =
         menu_ok("new",
                 "{kind: 'Menu', options: {items: [{text: 'Keys', items: [{text: 'Entry', id: 'entry', "

@@ -258,7 +258,8 @@ TEST_F(MenuNative, AboutDialogShowsItsIconAtTheIconsSizeUpToTheLogoSize) {
 }
 
 TEST_F(MenuNative, EditEntriesActOnTheFocusedWebview) {
-  VELTRANE_X11_ONLY("the clipboard needs a seat, which weston's headless compositor lacks");
+  // The clipboard needs a seat.
+  VELTRANE_NEEDS_SEAT();
   auto defaults = menu_ok("create_default");
   menu_ok("set_as_window_menu", "{rid: " + defaults[0].dump() + "}");
   auto typed = run_js(
@@ -288,6 +289,31 @@ TEST_F(MenuNative, PopupShowsAContextMenuOfTheContainer) {
       if (GTK_IS_MENU(shell) && gtk_widget_get_visible(GTK_WIDGET(shell))) return true;
     return false;
   }));
+}
+
+TEST_F(MenuNative, AContextMenuEntryIsChosenByAClick) {
+  VELTRANE_NEEDS_SEAT();
+  ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(gtk_window_of(app(), "main"))); }));
+  // Opened near the window's corner and far from it.
+  for (const char* at : {"{Logical: {x: 20, y: 30}}", "{Logical: {x: 900, y: 600}}"}) {
+    SCOPED_TRACE(at);
+    auto context =
+        menu_ok("new",
+                "{kind: 'Menu', options: {items: [{text: 'Copy here', id: 'copy', handler: channel('copy')},"
+                " {text: 'Cut here', id: 'cut', handler: channel('cut')}]}, handler: channel('c')}");
+    menu_ok("popup", "{rid: " + context[0].dump() + ", kind: 'Menu', at: " + at + "}");
+    auto model = app().webview("main")->resources().get_as<MenuContainer>(context[0].get<ResourceId>());
+    GtkWidget* entry = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+      for (GtkMenuShell* shell : model->shells())
+        if (GTK_IS_MENU(shell) && gtk_widget_get_visible(GTK_WIDGET(shell)))
+          entry = find_entry(GTK_WIDGET(shell), "Cut here");
+      return entry != nullptr;
+    }));
+    ASSERT_TRUE(click(entry));
+    EXPECT_EQ(wait_for_events("cut", 1), Json::array({message("cut", 0)}));
+    EXPECT_EQ(events("copy"), Json::array());
+  }
 }
 
 TEST_F(MenuNative, PopupClosesTheOpenOneFirstAndWarnsOfNothing) {

@@ -9,7 +9,7 @@ namespace veltrane::testing {
 namespace {
 
 // The shell's own window entries, chosen with the pointer from the window's menu bar under a
-// window manager.
+// window manager or sway.
 class MenuWindowEntries : public MenuTest {
  protected:
   void SetUp() override {
@@ -83,24 +83,28 @@ TEST_F(MenuWindowEntries, WindowEntriesChangeTheWindow) {
     bool (*in_effect)(GtkWindow* window, GdkWindowState state);
     // How the window comes back when a second choice of the entry does not bring it back.
     void (*undo)(GtkWindow* window);
+    // Why the effect cannot be seen on Wayland.
+    const char* x11_only = nullptr;
   };
+  constexpr const char* kNeverToldMinimized = "a Wayland client is never told that it is minimized";
   const Case cases[] = {
       {"Maximize", [](GtkWindow* window, GdkWindowState) -> bool { return gtk_window_is_maximized(window); },
-       nullptr},
+       nullptr, "sway, the compositor with a seat, has no maximized windows"},
       {"Toggle Full Screen",
        [](GtkWindow*, GdkWindowState state) -> bool { return state & GDK_WINDOW_STATE_FULLSCREEN; }, nullptr},
       {"Minimize",
        [](GtkWindow*, GdkWindowState state) -> bool { return state & GDK_WINDOW_STATE_ICONIFIED; },
-       [](GtkWindow* window) { gtk_window_present(window); }},
+       [](GtkWindow* window) { gtk_window_present(window); }, kNeverToldMinimized},
       // The window stays on the taskbar, so the user can bring it back.
       {"Hide",
        [](GtkWindow* window, GdkWindowState state) -> bool {
          return (state & GDK_WINDOW_STATE_ICONIFIED) && gtk_widget_get_visible(GTK_WIDGET(window));
        },
-       [](GtkWindow* window) { gtk_window_present(window); }},
+       [](GtkWindow* window) { gtk_window_present(window); }, kNeverToldMinimized},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);
+    if (c.x11_only && on_wayland()) continue;
     ASSERT_FALSE(c.in_effect(m_window, state()));
     choose(c.entry);
     ASSERT_TRUE(wait_until([&] { return c.in_effect(m_window, state()); }));
