@@ -87,6 +87,11 @@ bool move_seat_pointer(int x, int y) {
 
 }  // namespace
 
+bool move_pointer(int x, int y) {
+  if (!on_sway()) return run_now({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+  return move_seat_pointer(x, y);
+}
+
 // The point `x`, `y` of `widget` on the screen (X11) or in sway's layout. A Wayland client learns
 // where the compositor put its popup (a menu) relative to the window it opened from: the toolkit
 // counts that place in the popup's origin, for the popup's content without the shadow around it.
@@ -116,15 +121,6 @@ bool screen_point(GtkWidget* widget, int& x, int& y) {
   return true;
 }
 
-bool move_pointer(int x, int y) {
-  if (!on_sway()) return run_now({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
-  // sway sends a pointer that was set into another surface there on a later move only, and
-  // presses before that would go to the surface it left: set beside the point, then moved onto it.
-  return run_now(
-             {"swaymsg", "seat seat0 cursor set " + std::to_string(x - 1) + " " + std::to_string(y - 1)}) &&
-         run_now({"swaymsg", "seat seat0 cursor move 1 1"});
-}
-
 bool has_seat() {
   return !on_wayland() || on_sway();
 }
@@ -138,10 +134,11 @@ bool ShellTest::point_at(GtkWidget* widget, int x, int y) {
     return under && gdk_window_get_toplevel(under) == target;
   };
   // A window shown a moment ago may not be in its place yet: the pointer is moved again until
-  // the toolkit sees it over the window.
+  // the toolkit sees it over the window. Each try comes from beside the point, as a compositor
+  // tells a surface of a pointer that reached it only by a motion.
   const bool reached = wait_until([&] {
     int at_x = x, at_y = y;
-    return screen_point(widget, at_x, at_y) && move_pointer(at_x, at_y) &&
+    return screen_point(widget, at_x, at_y) && move_pointer(at_x - 1, at_y - 1) && move_pointer(at_x, at_y) &&
            wait_until(over_target, std::chrono::milliseconds(1000));
   });
   if (!reached)
@@ -176,20 +173,16 @@ bool ShellTest::click_at(GtkWidget* widget, int x, int y, int button, int count)
 bool ShellTest::press_at(GtkWidget* widget, int x, int y) {
   if (!point_at(widget, x, y)) return false;
   if (!on_sway()) return run_now({"xdotool", "mousedown", "1"});
-  return run_now({"swaymsg", "seat seat0 cursor press button1"});
+  return tell_seat_pointer({"press 1"});
 }
 
 bool ShellTest::drag_pointer_to(GtkWidget* widget, int x, int y) {
-  if (!screen_point(widget, x, y)) return false;
-  if (!on_sway()) return run_now({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
-  // A drag follows the pointer wherever it is set (a plain press does not: it stays with the
-  // surface it began on).
-  return run_now({"swaymsg", "seat seat0 cursor set " + std::to_string(x) + " " + std::to_string(y)});
+  return screen_point(widget, x, y) && move_pointer(x, y);
 }
 
 bool ShellTest::release() {
   if (!on_sway()) return run_now({"xdotool", "mouseup", "1"});
-  return run_now({"swaymsg", "seat seat0 cursor release button1"});
+  return tell_seat_pointer({"release 1"});
 }
 
 bool ShellTest::click(GtkWidget* widget, int button) {
