@@ -61,6 +61,13 @@ window.__fan = (() => {
       for (let i = 0; i < handlers.length; i++)
         handlers[i]({event: eventData.event, payload: eventData.payload, id: i});
     },
+    // Calls per second of `calls` invokes of a command that answers at once, all sent together:
+    // what a page emission is held against.
+    invokeRate: async (calls) => {
+      const begin = performance.now();
+      await Promise.all(Array.from({length: calls}, () => internals.invoke('plugin:app|version')));
+      return calls / ((performance.now() - begin) / 1000);
+    },
     // Deliveries per second of `emissions` emissions from the page, each reaching `listeners`;
     // `sequential` waits for each emission's deliveries before the next.
     fromPage: async (side, event, emissions, listeners, sequential) => {
@@ -188,6 +195,19 @@ int run(const std::string& filter) {
            [&] { return measure_native(started, kSingleEvent, kSingleEmissions, 1, Pacing::AllAtOnce); });
   run_case(filter, "10,000 emits to 1, page (deliveries/s)",
            [&] { return measure_page(started, kSingleEvent, kSingleEmissions, 1, Pacing::AllAtOnce); });
+  // Both columns ours: a page emission against the plainest invoke, each 10,000 sent at once.
+  run_case(filter, "10,000 emits to 1, page, against 10,000 invokes", [&] {
+    return measure([&](Side side) {
+      if (side == Side::Ours) {
+        return run_js(started.view,
+                      fmt::format("return await window.__fan.fromPage('ours', {}, {}, 1, false);",
+                                  Json(kSingleEvent).dump(), kSingleEmissions))
+            .get<double>();
+      }
+      return run_js(started.view, fmt::format("return await window.__fan.invokeRate({});", kSingleEmissions))
+          .get<double>();
+    });
+  });
   return 0;
 }
 

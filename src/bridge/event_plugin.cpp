@@ -47,13 +47,13 @@ Result<Json> emit_to(EventBus& events, const Invocation& call) {
 }
 
 // An emission runs where the call arrives, sparing it the trip to the pool and back, and answers
-// from the main loop's queue behind the delivery scripts it queued there: the page hears the event
-// before the answer.
+// behind the delivery scripts it handed to the main loop: at once when they ran at once, else from
+// the loop's queue after them. Either way the page hears the event before the answer.
 AtOnceAnsweringLater answered_after_deliveries(std::shared_ptr<EventBus> events,
                                                Result<Json> (*command)(EventBus&, const Invocation&)) {
   return {[events = std::move(events), command](const Invocation& call, Resolver resolver) {
-    main_thread::post([result = Result<Reply>(command(*events, call)),
-                       resolver = share(std::move(resolver))] { answer(*resolver, result); });
+    main_thread::run_in_order([result = Result<Reply>(command(*events, call)),
+                               resolver = share(std::move(resolver))] { answer(*resolver, result); });
   }};
 }
 

@@ -19,11 +19,16 @@
     return drawn[undrawn];
   };
 
-  const transformCallback = (callback, once = false) => {
-    // Drawn again while taken: with many calls in flight a repeat would cross two calls' answers.
+  // Drawn again while taken: with many calls in flight a repeat would cross two calls' answers.
+  const freeId = () => {
     let id;
     do id = freshId();
     while (callbacks.has(id));
+    return id;
+  };
+
+  const transformCallback = (callback, once = false) => {
+    const id = freeId();
     callbacks.set(id, (data) => {
       if (once) callbacks.delete(id);
       return callback && callback(data);
@@ -50,16 +55,22 @@
 
   define('callbacks', callbacks);
 
+  // A call's two callbacks are registered directly, each dropping both when it runs: the same
+  // entries as two one-time callbacks, with a closure and a call level less for each.
   define('invoke', (cmd, payload = {}, options) =>
     new Promise((resolve, reject) => {
-      const callback = transformCallback((result) => {
+      const callback = freeId();
+      callbacks.set(callback, (result) => {
+        callbacks.delete(callback);
         resolve(result);
         unregisterCallback(error);
-      }, true);
-      const error = transformCallback((failure) => {
+      });
+      const error = freeId();
+      callbacks.set(error, (failure) => {
+        callbacks.delete(error);
         reject(failure);
         unregisterCallback(callback);
-      }, true);
+      });
       // A message that cannot be encoded rejects the call; its callbacks must not outlive it.
       try {
         internals.ipc({ cmd, callback, error, payload, options });

@@ -138,11 +138,12 @@
         internals.runCallback(message.error, unsendable);
       }
     };
-    // The answer is handed on from the body's own promise, with no promise of ours in between.
+    // The answer is handed on from the body's own promise, with no promise of ours in between; the
+    // body's promise is not returned, which would cost the engine two more jobs to adopt it.
     nativeFetch(internals.convertFileSrc(message.cmd, 'ipc'), { __proto__: null, method: 'POST', body, headers }).then(
       (response) => {
         const id = response.headers.get('Shell-Response') === 'ok' ? 'callback' : 'error';
-        return readBody(response).then((value) => {
+        readBody(response).then((value) => {
           if (sentAfter === departures) leaving = false;
           internals.runCallback(message[id], value);
         }, failed);
