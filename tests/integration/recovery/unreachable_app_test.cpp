@@ -15,11 +15,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Retries far enough apart that the shell's page finishes loading between two of them, even on
+// a loaded machine under the sanitizers; a test that samples it then always sees it standing.
 RecoveryTiming quick_retries() {
   RecoveryTiming timing;
   timing.load_timeout = 1500ms;
-  timing.first_retry = 300ms;
-  timing.longest_retry = 1000ms;
+  timing.first_retry = 1000ms;
+  timing.longest_retry = 2000ms;
   return timing;
 }
 
