@@ -8,6 +8,38 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+struct seat_globals {
+  const struct wl_interface* manager_interface;
+  struct wl_seat* seat;
+  struct wl_proxy* manager;
+};
+
+static void on_global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
+                      uint32_t version) {
+  (void)version;
+  struct seat_globals* globals = data;
+  if (strcmp(interface, wl_seat_interface.name) == 0 && !globals->seat)
+    globals->seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
+  else if (strcmp(interface, globals->manager_interface->name) == 0)
+    globals->manager = wl_registry_bind(registry, name, globals->manager_interface, 1);
+}
+
+static void on_global_remove(void* data, struct wl_registry* registry, uint32_t name) {
+  (void)data, (void)registry, (void)name;
+}
+
+struct wl_proxy* create_seat_device(struct wl_display* display, const struct wl_interface* manager,
+                                    const struct wl_interface* device) {
+  struct seat_globals globals = {manager, NULL, NULL};
+  static const struct wl_registry_listener listener = {on_global, on_global_remove};
+  struct wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &listener, &globals);
+  wl_display_roundtrip(display);
+  wl_registry_destroy(registry);
+  if (!globals.seat || !globals.manager) return NULL;
+  return wl_proxy_marshal_constructor(globals.manager, 0, device, globals.seat, NULL);
+}
+
 static int listen_on(const char* path) {
   struct sockaddr_un address = {.sun_family = AF_UNIX};
   if (strlen(path) >= sizeof address.sun_path) return -1;

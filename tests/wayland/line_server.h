@@ -6,6 +6,12 @@
 
 #include <wayland-client.h>
 
+// Binds the compositor's seat and the global `manager`, and makes the seat's device of type
+// `device` through the manager's first request (the seat and the new device). Answers NULL when
+// the compositor offers no seat or no such manager.
+struct wl_proxy* create_seat_device(struct wl_display* display, const struct wl_interface* manager,
+                                    const struct wl_interface* device);
+
 // Carries out `line` and writes the answer ("ok" or "error: ...", no newline) into `answer`.
 typedef void (*line_handler)(void* data, char* line, char* answer, size_t size);
 

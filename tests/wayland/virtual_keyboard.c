@@ -35,25 +35,6 @@ static const struct wl_interface virtual_keyboard_interface = {"zwp_virtual_keyb
 enum { KEYMAP, KEY, MODIFIERS };
 enum { KEYMAP_FORMAT_XKB_V1 = 1, RELEASED = 0, PRESSED = 1 };
 
-struct globals {
-  struct wl_seat* seat;
-  struct wl_proxy* manager;
-};
-
-static void on_global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
-                      uint32_t version) {
-  (void)version;
-  struct globals* globals = data;
-  if (strcmp(interface, wl_seat_interface.name) == 0 && !globals->seat)
-    globals->seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
-  else if (strcmp(interface, manager_interface.name) == 0)
-    globals->manager = wl_registry_bind(registry, name, &manager_interface, 1);
-}
-
-static void on_global_remove(void* data, struct wl_registry* registry, uint32_t name) {
-  (void)data, (void)registry, (void)name;
-}
-
 struct keyboard {
   struct wl_display* display;
   struct wl_proxy* device;
@@ -185,18 +166,15 @@ int main(int argc, char** argv) {
     fprintf(stderr, "virtual_keyboard: no Wayland display\n");
     return 1;
   }
-  struct globals globals = {NULL, NULL};
-  static const struct wl_registry_listener listener = {on_global, on_global_remove};
-  wl_registry_add_listener(wl_display_get_registry(display), &listener, &globals);
-  wl_display_roundtrip(display);
-  if (!globals.seat || !globals.manager) {
+  struct wl_proxy* device = create_seat_device(display, &manager_interface, &virtual_keyboard_interface);
+  if (!device) {
     fprintf(stderr, "virtual_keyboard: the compositor offers no seat or no virtual keyboards\n");
     return 1;
   }
 
   struct xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
   const struct xkb_rule_names us = {"evdev", "pc105", "us", "", ""};
-  struct keyboard keyboard = {display, NULL, NULL, NULL, 0, 0};
+  struct keyboard keyboard = {display, device, NULL, NULL, 0, 0};
   keyboard.keymap = context ? xkb_keymap_new_from_names(context, &us, XKB_KEYMAP_COMPILE_NO_FLAGS) : NULL;
   uint32_t size = 0;
   int keymap = keyboard.keymap ? keymap_file(keyboard.keymap, &size) : -1;
@@ -208,8 +186,6 @@ int main(int argc, char** argv) {
   keyboard.shift = xkb_keymap_key_by_name(keyboard.keymap, "LFSH");
   keyboard.num_lock = xkb_keymap_key_by_name(keyboard.keymap, "NMLK");
 
-  keyboard.device =
-      wl_proxy_marshal_constructor(globals.manager, 0, &virtual_keyboard_interface, globals.seat, NULL);
   wl_proxy_marshal(keyboard.device, KEYMAP, KEYMAP_FORMAT_XKB_V1, keymap, size);
   close(keymap);
   if (wl_display_roundtrip(display) == -1) return 1;

@@ -8,7 +8,6 @@
 // HEIGHT logical pixels from its top-left corner), "press BUTTON" and "release BUTTON" (the X11
 // button numbers: 1 left, 2 middle, 3 right, 8 back, 9 forward).
 #include <stdio.h>
-#include <string.h>
 #include <time.h>
 
 #include <wayland-client.h>
@@ -32,25 +31,6 @@ static const struct wl_interface virtual_pointer_interface = {"zwlr_virtual_poin
                                                               pointer_requests,          0, NULL};
 enum { MOTION_ABSOLUTE = 1, BUTTON = 2, FRAME = 4 };
 enum { RELEASED = 0, PRESSED = 1 };
-
-struct globals {
-  struct wl_seat* seat;
-  struct wl_proxy* manager;
-};
-
-static void on_global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
-                      uint32_t version) {
-  (void)version;
-  struct globals* globals = data;
-  if (strcmp(interface, wl_seat_interface.name) == 0 && !globals->seat)
-    globals->seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
-  else if (strcmp(interface, manager_interface.name) == 0)
-    globals->manager = wl_registry_bind(registry, name, &manager_interface, 1);
-}
-
-static void on_global_remove(void* data, struct wl_registry* registry, uint32_t name) {
-  (void)data, (void)registry, (void)name;
-}
 
 struct pointer {
   struct wl_display* display;
@@ -112,16 +92,11 @@ int main(int argc, char** argv) {
     fprintf(stderr, "virtual_pointer: no Wayland display\n");
     return 1;
   }
-  struct globals globals = {NULL, NULL};
-  static const struct wl_registry_listener listener = {on_global, on_global_remove};
-  wl_registry_add_listener(wl_display_get_registry(pointer.display), &listener, &globals);
-  wl_display_roundtrip(pointer.display);
-  if (!globals.seat || !globals.manager) {
+  pointer.device = create_seat_device(pointer.display, &manager_interface, &virtual_pointer_interface);
+  if (!pointer.device) {
     fprintf(stderr, "virtual_pointer: the compositor offers no seat or no virtual pointers\n");
     return 1;
   }
-  pointer.device =
-      wl_proxy_marshal_constructor(globals.manager, 0, &virtual_pointer_interface, globals.seat, NULL);
   if (wl_display_roundtrip(pointer.display) == -1) return 1;
   return serve_lines(pointer.display, argv[1], act, &pointer);
 }
