@@ -283,6 +283,10 @@ int run(const std::string& filter) {
            [&] { return measure_rate(view, "bareMessage", kSequentialCalls, 1); });
   run_case(filter, "message, 64 in flight (calls/s)",
            [&] { return measure_rate(view, "bareMessage", kParallelCalls, kInFlight); });
+  run_case(filter, "message, 64 in flight, UI main (CPU us/call)",
+           [&] { return measure_cpu(view, "bareMessage", kParallelCalls, kInFlight, Process::Ui); });
+  run_case(filter, "message, 64 in flight, web main (CPU us/call)",
+           [&] { return measure_cpu(view, "bareMessage", kParallelCalls, kInFlight, Process::Web); });
   // Both columns bare: the engine's reply to a script message against one evaluate per reply.
   run_case(filter, "bare message, 64 in flight, reply vs evaluate", [&] {
     return measure([&](Side side) {

@@ -15,9 +15,10 @@ namespace veltrane::bench {
 namespace {
 
 constexpr int kFanoutListeners = 1'000;
-// One emission to 1,000 listeners takes a few milliseconds, so each run times this many of them,
-// one after the other, each waiting until the page counted all its deliveries.
-constexpr int kFanoutEmissions = 20;
+// One emission to 1,000 listeners takes about half a millisecond, so each run times this many of
+// them, one after the other, each waiting until the page counted all its deliveries: shorter runs
+// on a shared machine move too much.
+constexpr int kFanoutEmissions = 1'000;
 constexpr int kSingleEmissions = 10'000;
 constexpr const char* kFanoutEvent = "bench:fanout";
 constexpr const char* kSingleEvent = "bench:single";
