@@ -21,6 +21,9 @@
   const loneSurrogate = /(?:^|[^\\])(?:\\\\)*\\ud[89a-f][0-9a-f]{2}/;
   const surrogateEscape = '\\ud';
   const keyLiteral = stringify(invokeKey);
+  const isFiniteNumber = Number.isFinite;
+  const blockedOptionsJson = '{"customProtocolIpcBlocked":true}';
+  const unblockedOptionsJson = '{"customProtocolIpcBlocked":false}';
   const keyHeaders = ['content-type', 'shell-callback', 'shell-error', 'shell-invoke-key'];
   let schemeFailed = false;
   // A document that is being left has its requests cut off by the engine: that is not a failure of
@@ -82,17 +85,31 @@
     return text;
   }
 
+  // A callback id's JSON text: the text of a finite number is its own.
+  function idJson(id) {
+    return typeof id === 'number' && isFiniteNumber(id) ? '' + id : json(id);
+  }
+
+  // The options' JSON text. Without options of the caller's (as for most calls) it is one of two
+  // constant texts, which the page's prototypes cannot change either.
+  function optionsJson(message) {
+    const given = message.options;
+    if (given === undefined || given === null) return schemeFailed ? blockedOptionsJson : unblockedOptionsJson;
+    const options = Object.assign({}, given, { customProtocolIpcBlocked: schemeFailed });
+    if (message.options && message.options.headers) options.headers = headerTexts(message.options.headers);
+    return json(options);
+  }
+
   // The page's values go through the replacer one by one; the envelope with the key is put
   // together as text, so no page code runs while the key is in reach.
   function sendOverChannel(message) {
     // A command key that is not well-formed text fails here as it does on the scheme, where the
     // address is made from it, instead of reaching the native side as a message it cannot read.
     encodeKey(message.cmd);
-    const options = Object.assign({}, message.options, { customProtocolIpcBlocked: schemeFailed });
-    if (message.options && message.options.headers) options.headers = headerTexts(message.options.headers);
+    const options = optionsJson(message);
     postToHandler(
-      `{"cmd":${json(message.cmd)},"callback":${json(message.callback)},"error":${json(message.error)},` +
-        `"payload":${json(message.payload)},"options":${json(options)},"__SHELL_INVOKE_KEY__":${keyLiteral}}`,
+      `{"cmd":${json(message.cmd)},"callback":${idJson(message.callback)},"error":${idJson(message.error)},` +
+        `"payload":${json(message.payload)},"options":${options},"__SHELL_INVOKE_KEY__":${keyLiteral}}`,
     );
   }
 
