@@ -22,8 +22,6 @@
   const surrogateEscape = '\\ud';
   const keyLiteral = stringify(invokeKey);
   const isFiniteNumber = Number.isFinite;
-  const blockedOptionsJson = '{"customProtocolIpcBlocked":true}';
-  const unblockedOptionsJson = '{"customProtocolIpcBlocked":false}';
   const keyHeaders = ['content-type', 'shell-callback', 'shell-error', 'shell-invoke-key'];
   let schemeFailed = false;
   // A document that is being left has its requests cut off by the engine: that is not a failure of
@@ -90,11 +88,11 @@
     return typeof id === 'number' && isFiniteNumber(id) ? '' + id : json(id);
   }
 
-  // The options' JSON text. Without options of the caller's (as for most calls) it is one of two
-  // constant texts, which the page's prototypes cannot change either.
+  // The options' JSON text. Without options of the caller's (as for most calls) it is written
+  // directly, and the page's prototypes cannot change it either.
   function optionsJson(message) {
     const given = message.options;
-    if (given === undefined || given === null) return schemeFailed ? blockedOptionsJson : unblockedOptionsJson;
+    if (given === undefined || given === null) return `{"customProtocolIpcBlocked":${schemeFailed}}`;
     const options = Object.assign({}, given, { customProtocolIpcBlocked: schemeFailed });
     if (message.options && message.options.headers) options.headers = headerTexts(message.options.headers);
     return json(options);
