@@ -88,14 +88,14 @@
     return typeof id === 'number' && isFiniteNumber(id) ? '' + id : json(id);
   }
 
-  // The options' JSON text. Without options of the caller's (as for most calls) it is written
-  // directly, and the page's prototypes cannot change it either.
-  function optionsJson(message) {
+  // The options that go with the message, or null when the caller gave none (as for most calls):
+  // their text is then written directly, and the page's prototypes cannot change it either.
+  function messageOptions(message) {
     const given = message.options;
-    if (given === undefined || given === null) return `{"customProtocolIpcBlocked":${schemeFailed}}`;
+    if (given === undefined || given === null) return null;
     const options = Object.assign({}, given, { customProtocolIpcBlocked: schemeFailed });
     if (message.options && message.options.headers) options.headers = headerTexts(message.options.headers);
-    return json(options);
+    return options;
   }
 
   // The page's values go through the replacer one by one; the envelope with the key is put
@@ -104,10 +104,12 @@
     // A command key that is not well-formed text fails here as it does on the scheme, where the
     // address is made from it, instead of reaching the native side as a message it cannot read.
     encodeKey(message.cmd);
-    const options = optionsJson(message);
+    const options = messageOptions(message);
     postToHandler(
       `{"cmd":${json(message.cmd)},"callback":${idJson(message.callback)},"error":${idJson(message.error)},` +
-        `"payload":${json(message.payload)},"options":${options},"__SHELL_INVOKE_KEY__":${keyLiteral}}`,
+        `"payload":${json(message.payload)},` +
+        `"options":${options === null ? `{"customProtocolIpcBlocked":${schemeFailed}}` : json(options)},` +
+        `"__SHELL_INVOKE_KEY__":${keyLiteral}}`,
     );
   }
 
