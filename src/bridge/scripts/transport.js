@@ -94,7 +94,7 @@
     const given = message.options;
     if (given === undefined || given === null) return null;
     const options = Object.assign({}, given, { customProtocolIpcBlocked: schemeFailed });
-    if (message.options && message.options.headers) options.headers = headerTexts(message.options.headers);
+    if (given.headers) options.headers = headerTexts(given.headers);
     return options;
   }
 
