@@ -2,6 +2,7 @@
 that cannot be written (read-only, or a full disk) and, under the common umask 022, folders that
 must stay private to the user."""
 
+import errno
 import glob
 import os
 import signal
@@ -218,13 +219,14 @@ class UnwritableDataFolderTest(StoresTest):
         if mounted.returncode != 0:
             self.skipTest(f"no tmpfs can be mounted here: {mounted.stderr.strip()}")
         self.addCleanup(subprocess.run, ["umount", "-l", folder])
-        with open(os.path.join(folder, "filler"), "wb") as filler:
-            try:
-                while True:
-                    filler.write(b"\0" * 4096)
-                    filler.flush()
-            except OSError:
+        filler = os.open(os.path.join(folder, "filler"), os.O_WRONLY | os.O_CREAT, 0o600)
+        try:
+            while os.write(filler, b"\0" * 4096):
                 pass
+        except OSError as error:
+            self.assertEqual(error.errno, errno.ENOSPC)
+        finally:
+            os.close(filler)
 
         report, _, lines = self.run_once(home)
         self.assertEqual(report, "/report?stored=null")
