@@ -65,10 +65,11 @@ std::string unwritable_folder_line(std::string_view folder, FolderTrouble troubl
 std::string damaged_store_line(std::string_view path, std::string_view reason, std::string_view aside,
                                std::string_view move_error) {
   if (!move_error.empty())
-    return fmt::format("veltrane: the store {} is damaged ({}) and could not be moved aside: {}", one_line(path),
-                       one_line(reason), one_line(move_error));
-  return fmt::format("veltrane: the store {} was damaged ({}); it is kept aside as {} and a fresh one is made",
-                     one_line(path), one_line(reason), one_line(aside));
+    return fmt::format("veltrane: the store {} is damaged ({}) and could not be moved aside: {}",
+                       one_line(path), one_line(reason), one_line(move_error));
+  return fmt::format(
+      "veltrane: the store {} was damaged ({}); it is kept aside as {} and a fresh one is made",
+      one_line(path), one_line(reason), one_line(aside));
 }
 
 }  // namespace veltrane

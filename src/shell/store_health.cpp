@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <glib/gstdio.h>
@@ -31,11 +32,15 @@ namespace fs = std::filesystem;
 // read, which still finds a file that is no database at all.
 constexpr std::uintmax_t kLargestFullyCheckedStore = 32 * 1024 * 1024;
 
-void say(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void say(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 constexpr fs::perms kGroupAndOthers = fs::perms::group_all | fs::perms::others_all;
 
-bool open_to_others(fs::perms permissions) { return (permissions & kGroupAndOthers) != fs::perms::none; }
+bool open_to_others(fs::perms permissions) {
+  return (permissions & kGroupAndOthers) != fs::perms::none;
+}
 
 // Creates `folder` 0700 (parents too, as the base directory rules ask), or strips group and
 // other access from it and, the first time, from everything beneath without following links.
@@ -47,11 +52,13 @@ int make_private(const std::string& folder) {
   fs::file_status status = fs::status(folder, error);
   if (error || !fs::is_directory(status) || !open_to_others(status.permissions())) return 0;
   fs::permissions(folder, kGroupAndOthers, fs::perm_options::remove, error);
-  for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
+  for (auto it =
+           fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
        !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
     fs::file_status entry = it->symlink_status(error);
     if (error || fs::is_symlink(entry) || !open_to_others(entry.permissions())) continue;
-    fs::permissions(it->path(), kGroupAndOthers, fs::perm_options::remove | fs::perm_options::nofollow, error);
+    fs::permissions(it->path(), kGroupAndOthers, fs::perm_options::remove | fs::perm_options::nofollow,
+                    error);
   }
   return 0;
 }
@@ -67,13 +74,14 @@ void check_room(const std::string& folder, int creation_error) {
     } else {
       char block[4096] = {};
       errno = 0;
-      if (write(fd, block, sizeof block) != static_cast<ssize_t>(sizeof block)) write_error = errno ? errno : ENOSPC;
+      if (write(fd, block, sizeof block) != static_cast<ssize_t>(sizeof block))
+        write_error = errno ? errno : ENOSPC;
       close(fd);
       g_unlink(probe.c_str());
     }
   }
   std::uint64_t available = std::numeric_limits<std::uint64_t>::max();
-  struct statvfs room{};
+  struct statvfs room {};
   if (statvfs(folder.c_str(), &room) == 0) available = std::uint64_t{room.f_bavail} * room.f_frsize;
   if (std::optional<FolderTrouble> trouble = folder_trouble(write_error, available))
     say(unwritable_folder_line(folder, *trouble));
@@ -121,14 +129,15 @@ void move_aside(const fs::path& store, const std::string& damage) {
 }
 
 // The stores under the data folder that SQLite finds damaged, with what is wrong with each.
-// Anything else in the cookie jar's place (a folder, a device) counts as damaged too: the
-// engine could never open it.
+// Anything but a file in the cookie jar's place (a folder, a device) counts as damaged too: the
+// engine could never open it. Links are the user's doing and are left as they are.
 std::vector<std::pair<fs::path, std::string>> damaged_stores(const std::string& data_folder) {
   std::vector<std::pair<fs::path, std::string>> found;
   std::error_code error;
   fs::path cookies = fs::path(data_folder) / kCookieStoreName;
   fs::file_status cookie_status = fs::symlink_status(cookies, error);
-  if (!error && fs::exists(cookie_status) && !fs::is_regular_file(cookie_status))
+  if (!error && fs::exists(cookie_status) && !fs::is_regular_file(cookie_status) &&
+      !fs::is_symlink(cookie_status))
     found.emplace_back(cookies, "not a file");
   for (auto it = fs::recursive_directory_iterator(data_folder, fs::directory_options::skip_permission_denied,
                                                   error);
