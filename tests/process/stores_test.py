@@ -147,7 +147,10 @@ class DamagedStoreTest(StoresTest):
                 self.assertEqual(lines, [])
                 self.assertEqual(quick_check(store), "ok")
                 damage(store)
-                damaged = os.path.getsize(store) if os.path.isfile(store) else None
+                damaged = None
+                if os.path.isfile(store):
+                    with open(store, "rb") as file:
+                        damaged = file.read()
 
                 _, cookie, lines = self.run_once(home)
                 self.assertNotIn("login=kept", cookie)
@@ -159,7 +162,8 @@ class DamagedStoreTest(StoresTest):
                 if damaged is None:
                     self.assertTrue(os.path.isfile(os.path.join(aside[0], "stray")))
                 else:
-                    self.assertEqual(os.path.getsize(aside[0]), damaged)
+                    with open(aside[0], "rb") as file:
+                        self.assertEqual(file.read(), damaged)
 
                 _, cookie, lines = self.run_once(home)
                 self.assertIn("login=kept", cookie)
@@ -172,17 +176,21 @@ class DamagedStoreTest(StoresTest):
         stores = glob.glob(os.path.join(data_folder(home), "localstorage", "*.localstorage"))
         self.assertEqual(len(stores), 1, stores)
         store = stores[0]
-        # Without its write-ahead log the file alone is the store.
-        for companion in ("-wal", "-shm"):
-            if os.path.exists(store + companion):
-                os.remove(store + companion)
+        # The engine leaves the store with its write-ahead log, which SQLite reads with it.
+        self.assertTrue(os.path.isfile(store + "-wal"))
         damage_with_random_bytes(store)
+        damage_with_random_bytes(store + "-wal")
+        with open(store + "-wal", "rb") as log:
+            damaged_log = log.read()
 
         report, _, lines = self.run_once(home)
         self.assertEqual(report, "/report?stored=null")
         self.assertEqual(len(lines), 1, lines)
         self.assertIn(f"the store {store} was damaged", lines[0])
-        self.assertEqual(len(glob.glob(store + ".broken-*")), 1)
+        aside = glob.glob(store + ".broken-*[0-9Z]")
+        self.assertEqual(len(aside), 1, aside)
+        with open(aside[0] + "-wal", "rb") as log:
+            self.assertEqual(log.read(), damaged_log)
 
         report, _, lines = self.run_once(home)
         self.assertEqual(report, "/report?stored=yes")
