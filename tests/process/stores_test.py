@@ -93,14 +93,14 @@ class StoresTest(unittest.TestCase):
         with self.server.lock:
             return list(self.server.reports)
 
-    def run_once(self, home, user=None, umask=None):
+    def run_once(self, home, as_nobody=False, umask=None):
         """Starts the program on `home`, waits for the page's report and ends it with SIGTERM.
         Answers the report, the Cookie header of the run's first request and the program's own
         lines on standard error."""
         environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") or k == "XDG_RUNTIME_DIR"}
         environment["HOME"] = home
         command = [BIN]
-        if user is not None:
+        if as_nobody:
             command = AS_NOBODY + command
             environment.update(self.runtime_for_nobody())
         with self.server.lock:
@@ -210,7 +210,7 @@ class UnwritableDataFolderTest(StoresTest):
         os.chmod(folder, 0o555)
         self.addCleanup(os.chmod, folder, 0o700)
 
-        report, _, lines = self.run_once(home, user=owner)
+        report, _, lines = self.run_once(home, as_nobody=AS_ROOT)
         self.assertEqual(report, "/report?stored=null")
         self.assertEqual(lines, [f"veltrane: the data folder {folder} is read-only: "
                                  "logins and site data of this session will not be kept"])
