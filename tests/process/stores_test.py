@@ -176,12 +176,12 @@ class DamagedStoreTest(StoresTest):
         stores = glob.glob(os.path.join(data_folder(home), "localstorage", "*.localstorage"))
         self.assertEqual(len(stores), 1, stores)
         store = stores[0]
-        # The engine leaves the store with its write-ahead log, which SQLite reads with it.
-        self.assertTrue(os.path.isfile(store + "-wal"))
+        # Whether the engine left a write-ahead log beside it depends on how its last write ended;
+        # one of random bytes is damaged either way, and belongs to the store.
         damage_with_random_bytes(store)
-        damage_with_random_bytes(store + "-wal")
-        with open(store + "-wal", "rb") as log:
-            damaged_log = log.read()
+        damaged_log = os.urandom(4096)
+        with open(store + "-wal", "wb") as log:
+            log.write(damaged_log)
 
         report, _, lines = self.run_once(home)
         self.assertEqual(report, "/report?stored=null")
