@@ -46,6 +46,27 @@ def own_lines(text):
     return [line for line in text.splitlines() if line.startswith("veltrane: ")]
 
 
+def state_and_parent(pid):
+    """The process's state letter and parent id, or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat_file:
+            fields = stat_file.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return fields[0], int(fields[1])
+
+
+def helpers_of(pid):
+    """The engine's processes (web, network) that the program started."""
+    return [int(entry) for entry in os.listdir("/proc")
+            if entry.isdigit() and (state_and_parent(entry) or ("", 0))[1] == pid]
+
+
+def running(pid):
+    found = state_and_parent(pid)
+    return found is not None and found[0] != "Z"
+
+
 def walk(top):
     """Every folder and file at and below `top`, links not followed."""
     found = [top]
@@ -112,8 +133,13 @@ class StoresTest(unittest.TestCase):
             self.addCleanup(lambda: process.poll() is None and process.kill())
             self.assertTrue(wait_for(lambda: len(self.reports()) > reported, timeout=120, process=process),
                             "the page never reported")
+            helpers = helpers_of(process.pid)
             process.send_signal(signal.SIGTERM)
             self.assertEqual(process.wait(timeout=60), 0)
+            # The engine's processes end on their own after the program, and may still write
+            # the stores until then.
+            self.assertTrue(wait_for(lambda: not any(running(pid) for pid in helpers), timeout=60),
+                            "the engine's processes outlived the program")
             errors.seek(0)
             lines = own_lines(errors.read())
         with self.server.lock:
