@@ -304,15 +304,14 @@ class PrivateStoresTest(StoresTest):
 
     def readable_by_nobody(self, paths):
         """The paths that another user can open: files read, folders listed."""
-        probe = ("import os, sys\n"
-                 "for path in sys.stdin.read().splitlines():\n"
-                 "    try:\n"
-                 "        os.listdir(path) if os.path.isdir(path) else open(path, 'rb').close()\n"
-                 "        print(path)\n"
-                 "    except OSError:\n"
-                 "        pass\n")
-        result = subprocess.run(AS_NOBODY + ["python3", "-c", probe], input="\n".join(paths), capture_output=True,
-                                text=True, timeout=60, cwd="/")
+        # The shell, since another user may not reach this test's own interpreter.
+        probe = ('while IFS= read -r path; do\n'
+                 '  if [ -d "$path" ]; then ls "$path" >/dev/null 2>&1 && echo "$path"\n'
+                 '  else cat "$path" >/dev/null 2>&1 && echo "$path"; fi\n'
+                 'done\n'
+                 'exit 0\n')
+        result = subprocess.run(AS_NOBODY + ["/bin/sh", "-c", probe], input="\n".join(paths) + "\n",
+                                capture_output=True, text=True, timeout=60, cwd="/")
         self.assertEqual(result.returncode, 0, result.stderr)
         return result.stdout.splitlines()
 
