@@ -1,6 +1,7 @@
-# Per-user and well-known directories.
+# Per-user and well-known directories, and the rules of the checks of the stores in them.
 target_sources(veltrane_settings PRIVATE
   directories.cpp
+  store_checks.cpp
   user_dirs.cpp
 )
 # A program inside this build tree takes its resources from beside itself.

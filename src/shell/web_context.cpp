@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -11,6 +12,7 @@
 #include "shell/persistent_cookies.h"
 #include "shell/recovery_page.h"
 #include "shell/scheme_request_impl.h"
+#include "shell/store_health.h"
 
 namespace veltrane {
 
@@ -63,6 +65,8 @@ void on_recovery_scheme(WebKitURISchemeRequest* request, gpointer) {
 WebKitWebContext* shared_web_context() {
   static WebKitWebContext* context = [] {
     WebKitWebContext* ctx = webkit_web_context_get_default();
+    // The engine opens its stores lazily, once a web view needs them, so this comes first.
+    if (std::optional<StoreFolders> folders = engine_store_folders(ctx)) look_after_stores(*folders);
     const char* automation = std::getenv("SHELL_WEBVIEW_AUTOMATION");
     g_automation = automation && std::strcmp(automation, "true") == 0;
     webkit_web_context_set_automation_allowed(ctx, g_automation);

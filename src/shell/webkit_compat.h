@@ -28,4 +28,12 @@ inline const char* local_storage_directory(WebKitWebsiteDataManager* manager) {
   G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
+// Where the engine keeps the HTTP cache for this program (again only a deprecated call
+// answers); null if it does not say.
+inline const char* disk_cache_directory(WebKitWebsiteDataManager* manager) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  return webkit_website_data_manager_get_disk_cache_directory(manager);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 }  // namespace veltrane::compat

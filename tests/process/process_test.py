@@ -71,8 +71,8 @@ class Reporting(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def serve_reporting():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Reporting)
+def serve_reporting(handler=Reporting):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), handler)
     server.lock = threading.Lock()
     server.reports = []
     server.cookies = []
