@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "shell/application.h"
+#include "shell/desktop_identity.h"
 #include "shell/drag_drop.h"
 #include "shell/main_thread.h"
 #include "shell/toolkit_objects.h"
 #include "shell/wayland_app_id.h"
 #include "shell/window_placement.h"
-#include "support/rgba_layout.h"
 
 namespace veltrane {
 
@@ -125,17 +125,6 @@ void on_scale(GObject* widget, GParamSpec*, gpointer data) {
   report_resize(*window, GTK_WIDGET(widget), scale);
 }
 
-void set_icon(GtkWindow* window, const ApplicationContext& context) {
-  if (!context.default_window_icon) return;
-  const auto& icon = *context.default_window_icon;
-  auto layout = rgba_layout(icon.width, icon.height);
-  if (!layout || icon.rgba.size() != layout->bytes) return;
-  GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
-  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                         layout->width, layout->height, layout->stride));
-  gtk_window_set_icon(window, pixbuf.get());
-}
-
 void place(GtkWindow* window, const WindowDefinition& definition) {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = nullptr;
@@ -204,7 +193,7 @@ Result<std::shared_ptr<Window>> build_window(Application& app, const WindowDefin
   GtkWindow* native = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   window->impl().window = native;
   apply_definition(native, definition);
-  set_icon(native, app.context());
+  if (auto icon = window_icon_pixbuf(app.context())) gtk_window_set_icon(native, icon.get());
   announce_wayland_app_id(native, app.context().settings.identifier);
   place(native, definition);
 
