@@ -9,6 +9,7 @@
 #include "shell/main_thread.h"
 #include "shell/toolkit_objects.h"
 #include "shell/wayland_app_id.h"
+#include "shell/window_fit.h"
 #include "shell/window_placement.h"
 
 namespace veltrane {
@@ -133,6 +134,9 @@ void place(GtkWindow* window, const WindowDefinition& definition) {
                                                static_cast<int>(*definition.y));
   else
     monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  LogicalSize size{definition.width, definition.height};
+  if (monitor) size = fit_to_work_area(window, definition, monitor);
   if (!definition.center) {
     if (definition.x && definition.y)
       gtk_window_move(window, static_cast<int>(*definition.x), static_cast<int>(*definition.y));
@@ -144,7 +148,7 @@ void place(GtkWindow* window, const WindowDefinition& definition) {
   int scale = gdk_monitor_get_scale_factor(monitor);
   SizeLimits limits{definition.min_width, definition.min_height, definition.max_width, definition.max_height};
   LogicalPoint position =
-      centred_position(definition.width, definition.height, limits,
+      centred_position(size.width, size.height, limits,
                        LogicalRect{static_cast<double>(area.x), static_cast<double>(area.y),
                                    static_cast<double>(area.width), static_cast<double>(area.height)},
                        scale);
