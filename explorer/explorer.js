@@ -235,12 +235,23 @@ function setUpMenus() {
   $("#context-area").addEventListener("contextmenu", (event) => {
     if (contextMenu === null) return;
     event.preventDefault();
-    invoke("plugin:menu|popup", {
-      rid: contextMenu,
-      kind: "Menu",
-      window: null,
-      at: { Logical: { x: event.clientX, y: event.clientY } },
-    }).catch((error) => show(state, "error", describe(error)));
+    // The menu's place is taken in the window's client area, where a menu bar may sit above the
+    // web view: the pointer's place in the page is moved by the web view's own place there.
+    invoke("plugin:webview|webview_position")
+      .then((origin) =>
+        invoke("plugin:menu|popup", {
+          rid: contextMenu,
+          kind: "Menu",
+          window: null,
+          at: {
+            Logical: {
+              x: origin.x / devicePixelRatio + event.clientX,
+              y: origin.y / devicePixelRatio + event.clientY,
+            },
+          },
+        })
+      )
+      .catch((error) => show(state, "error", describe(error)));
   });
 }
 

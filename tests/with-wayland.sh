@@ -11,7 +11,11 @@ runtime=$(mktemp -d)
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime
 socket=wayland-test
-IFS=x read -r width height _ <<<"${SCREEN:-1920x1080x24}"
+# WAYLAND_SCREEN and WAYLAND_SCALE, where set, take the place of SCREEN and SCALE here, for a test
+# whose X11 and Wayland variants need screens of their own.
+SCREEN=${WAYLAND_SCREEN:-${SCREEN:-1920x1080x24}}
+SCALE=${WAYLAND_SCALE:-${SCALE:-1}}
+IFS=x read -r width height _ <<<"$SCREEN"
 if [[ "${COMPOSITOR:-weston}" == "sway" ]]; then
   # sway has a seat: tests move and press its pointer (through VIRTUAL_POINTER_SOCKET), type on its
   # keyboard (through VIRTUAL_KEYBOARD_SOCKET) and ask windows to close (`swaymsg kill`). Its

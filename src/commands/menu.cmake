@@ -11,6 +11,7 @@ target_sources(veltrane_commands PRIVATE
   menu/menu_icon.cpp
   menu/menu_item.cpp
   menu/menu_kind.cpp
+  menu/menu_mnemonic.cpp
   menu/menu_plugin.cpp
   menu/menu_popup.cpp
   menu/menu_records.cpp

@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include "settings/content_address.h"
+#include "shell/desktop_identity.h"
 #include "shell/main_thread.h"
 #include "shell/termination_signals.h"
 #include "shell/theme_watch.h"
@@ -53,6 +54,7 @@ Result<void> Application::init_toolkit() {
 Result<std::unique_ptr<Application>> Application::Builder::build(ApplicationContext context) {
   if (auto toolkit = init_toolkit(); !toolkit) return toolkit.take_error();
   main_thread::adopt_current();
+  present_desktop_identity(context);
   std::unique_ptr<Application> app(
       new Application(std::move(context), m_invoke_key, std::move(m_setup), m_recovery_timing));
   g_current = app.get();

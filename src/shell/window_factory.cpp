@@ -4,12 +4,13 @@
 #include <optional>
 
 #include "shell/application.h"
+#include "shell/desktop_identity.h"
 #include "shell/drag_drop.h"
 #include "shell/main_thread.h"
 #include "shell/toolkit_objects.h"
 #include "shell/wayland_app_id.h"
+#include "shell/window_fit.h"
 #include "shell/window_placement.h"
-#include "support/rgba_layout.h"
 
 namespace veltrane {
 
@@ -125,17 +126,6 @@ void on_scale(GObject* widget, GParamSpec*, gpointer data) {
   report_resize(*window, GTK_WIDGET(widget), scale);
 }
 
-void set_icon(GtkWindow* window, const ApplicationContext& context) {
-  if (!context.default_window_icon) return;
-  const auto& icon = *context.default_window_icon;
-  auto layout = rgba_layout(icon.width, icon.height);
-  if (!layout || icon.rgba.size() != layout->bytes) return;
-  GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
-  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                         layout->width, layout->height, layout->stride));
-  gtk_window_set_icon(window, pixbuf.get());
-}
-
 void place(GtkWindow* window, const WindowDefinition& definition) {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = nullptr;
@@ -144,6 +134,9 @@ void place(GtkWindow* window, const WindowDefinition& definition) {
                                                static_cast<int>(*definition.y));
   else
     monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  LogicalSize size{definition.width, definition.height};
+  if (monitor) size = fit_to_work_area(window, definition, monitor);
   if (!definition.center) {
     if (definition.x && definition.y)
       gtk_window_move(window, static_cast<int>(*definition.x), static_cast<int>(*definition.y));
@@ -155,7 +148,7 @@ void place(GtkWindow* window, const WindowDefinition& definition) {
   int scale = gdk_monitor_get_scale_factor(monitor);
   SizeLimits limits{definition.min_width, definition.min_height, definition.max_width, definition.max_height};
   LogicalPoint position =
-      centred_position(definition.width, definition.height, limits,
+      centred_position(size.width, size.height, limits,
                        LogicalRect{static_cast<double>(area.x), static_cast<double>(area.y),
                                    static_cast<double>(area.width), static_cast<double>(area.height)},
                        scale);
@@ -204,7 +197,7 @@ Result<std::shared_ptr<Window>> build_window(Application& app, const WindowDefin
   GtkWindow* native = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   window->impl().window = native;
   apply_definition(native, definition);
-  set_icon(native, app.context());
+  if (auto icon = window_icon_pixbuf(app.context())) gtk_window_set_icon(native, icon.get());
   announce_wayland_app_id(native, app.context().settings.identifier);
   place(native, definition);
 

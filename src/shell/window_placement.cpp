@@ -17,7 +17,18 @@ std::int32_t to_physical_signed(double logical, int scale) {
   return static_cast<std::int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
+double fitted_side(double asked, std::optional<double> minimum, double available) {
+  if (asked <= available) return asked;
+  return std::max(available, minimum.value_or(0.0));
+}
+
 }  // namespace
+
+LogicalSize fitted_size(double width, double height, const SizeLimits& limits, const LogicalRect& work_area,
+                        const LogicalSize& frame) {
+  return {fitted_side(width, limits.min_width, work_area.width - frame.width),
+          fitted_side(height, limits.min_height, work_area.height - frame.height)};
+}
 
 LogicalPoint centred_position(double width, double height, const SizeLimits& limits, const LogicalRect& area,
                               int scale_factor) {

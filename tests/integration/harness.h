@@ -63,6 +63,8 @@ bool has_seat();
 bool screen_point(GtkWidget* widget, int& x, int& y);
 // Moves the seat's pointer to such a point, where the surface under it receives it.
 bool move_pointer(int x, int y);
+// On sway: where `window`'s frame (no shadow) lies in sway's layout, and the layout's whole box.
+bool sway_layout_rect(GtkWindow* window, GdkRectangle& frame, GdkRectangle& layout);
 
 // Skips the rest of a case when there is no seat to act with.
 #define VELTRANE_NEEDS_SEAT()            \

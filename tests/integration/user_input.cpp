@@ -87,6 +87,20 @@ bool move_seat_pointer(int x, int y) {
 
 }  // namespace
 
+bool sway_layout_rect(GtkWindow* window, GdkRectangle& frame, GdkRectangle& layout) {
+  std::string tree;
+  if (!run_now({"swaymsg", "-r", "-t", "get_tree"}, &tree)) return false;
+  const Json parsed = Json::parse(tree, nullptr, false);
+  const Json* node = find_window(parsed, gtk_window_get_title(window));
+  if (!node) return false;
+  auto rect = [](const Json& r) {
+    return GdkRectangle{r["x"].get<int>(), r["y"].get<int>(), r["width"].get<int>(), r["height"].get<int>()};
+  };
+  frame = rect((*node)["rect"]);
+  layout = rect(parsed["rect"]);
+  return true;
+}
+
 bool move_pointer(int x, int y) {
   if (!on_sway()) return run_now({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
   return move_seat_pointer(x, y);

@@ -28,3 +28,8 @@ target_link_libraries(window_scale_change_integration_test PRIVATE X11::X11)
 # A session bus that accepts and never answers; a shell that waited for it would never get going.
 veltrane_integration_test(window_silent_session_bus_integration_test TIMEOUT 120
   SOURCES window/silent_session_bus_test.cpp)
+
+# A screen smaller than the window's size: under a window manager, and on sway at scale 1.5.
+veltrane_integration_test(window_small_screen_integration_test SEAT SOURCES window/small_screen_test.cpp)
+set_tests_properties(window_small_screen_integration_test PROPERTIES
+  ENVIRONMENT "WM=openbox;SCREEN=1366x768x24;WAYLAND_SCREEN=1920x1080x24;WAYLAND_SCALE=1.5")

@@ -158,11 +158,12 @@ def window_shown():
         return f'set_title("{TITLE}")' in log.read()
 
 
-def announced_app_id():
-    """The last application id that the compositor's log shows a client announcing, or None."""
+def announced_app_ids(log_start=0):
+    """The application ids that the compositor's log shows clients announcing, in order, from the
+    log's byte `log_start` on."""
     with open(os.environ["WESTON_PROTOCOL_LOG"], errors="replace") as log:
-        ids = re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', log.read())
-    return ids[-1] if ids else None
+        log.seek(log_start)
+        return re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', log.read())
 
 
 def desktop_entry():
@@ -210,9 +211,13 @@ class ProcessTest(unittest.TestCase):
     def test_the_window_announces_the_desktop_entrys_name_as_its_application_id(self):
         # Wayland desktops match a window to the desktop entry whose file name, without
         # ".desktop", is the window's application id.
+        log_start = os.path.getsize(os.environ["WESTON_PROTOCOL_LOG"])
         process = self.start()
         expected = os.path.basename(DESKTOP_ENTRY).removesuffix(".desktop")
-        self.assertEqual(wait_for(lambda: announced_app_id() == expected and expected), expected)
+        # The first id the compositor hears is the entry's: the toplevel never goes by another.
+        self.assertTrue(wait_for(lambda: announced_app_ids(log_start)), "no application id was announced")
+        self.assertEqual(announced_app_ids(log_start)[0], expected)
+        self.assertEqual(set(announced_app_ids(log_start)), {expected})
         self.assertEqual(desktop_entry()["Name"], "Veltrane")
         process.kill()
         process.wait(timeout=30)

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "commands/menu/menu_errors.h"
+#include "commands/menu/menu_mnemonic.h"
 
 namespace veltrane {
 
@@ -85,6 +86,17 @@ GtkWidget* entry_bound_to(GtkWidget* shell, guint keyval, GdkModifierType mods) 
   return found;
 }
 
+// A text with "&" marks gives the entry a mnemonic (Alt and the marked key); any other text is
+// shown as it stands, underscores included.
+void show_text(GtkLabel* label, GtkWidget* entry, const std::string& text) {
+  if (auto mnemonic = mnemonic_label(text)) {
+    gtk_label_set_text_with_mnemonic(label, mnemonic->c_str());
+    gtk_label_set_mnemonic_widget(label, entry);
+  } else {
+    gtk_label_set_text(label, text.c_str());
+  }
+}
+
 }  // namespace
 
 GtkWidget* new_entry_widget(EntryStyle style, const std::string& text, GdkPixbuf* icon) {
@@ -96,7 +108,8 @@ GtkWidget* new_entry_widget(EntryStyle style, const std::string& text, GdkPixbuf
     gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
     g_object_set_data(G_OBJECT(item), kImageKey, image);
   }
-  GtkWidget* label = gtk_accel_label_new(text.c_str());
+  GtkWidget* label = gtk_accel_label_new("");
+  show_text(GTK_LABEL(label), item, text);
   gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
   gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
   g_object_set_data(G_OBJECT(item), kLabelKey, label);
@@ -114,7 +127,7 @@ GtkImage* entry_image(GtkWidget* widget) {
 }
 
 void set_entry_text(GtkWidget* widget, const std::string& text) {
-  if (GtkLabel* label = entry_label(widget)) gtk_label_set_text(label, text.c_str());
+  if (GtkLabel* label = entry_label(widget)) show_text(label, widget, text);
 }
 
 void set_entry_icon(GtkWidget* widget, GdkPixbuf* icon) {

@@ -116,13 +116,18 @@ WindowPlugin::WindowPlugin()
            })},
           {"inner_position",
            {kLabel},
-           fmt::format("{}: the top-left corner of the client area on the desktop", kPoint),
+           fmt::format("{}: the top-left corner of the client area on the desktop; under Wayland, which "
+                       "tells no client where its window is, the client area inside the frame (0 and "
+                       "the height of the title bar the window draws)",
+                       kPoint),
            on_window([](Window& window) -> Result<Json> {
              return position_json(window_state::inner_bounds(window), window);
            })},
           {"outer_position",
            {kLabel},
-           fmt::format("{}: the top-left corner of the window frame", kPoint),
+           fmt::format("{}: the top-left corner of the window frame; 0, 0 under Wayland, which tells no "
+                       "client where its window is",
+                       kPoint),
            on_window([](Window& window) -> Result<Json> {
              return position_json(window_state::outer_bounds(window), window);
            })},

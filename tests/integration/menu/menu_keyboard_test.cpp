@@ -97,5 +97,33 @@ TEST_F(MenuKeyboard, EveryAcceleratorFiresWhenItsKeysArePressed) {
   }
 }
 
+// "&" marks a mnemonic: Alt and the marked letter open the top-level menu, the marked letter of an
+// entry then chooses it; "&&" reads as one ampersand and a text without marks stays as it is.
+TEST_F(MenuKeyboard, AltAndAMarkedLetterOpenTheMenuAndChooseTheEntry) {
+  auto menus = menu_ok("new",
+                       "{kind: 'Menu', options: {items: [{text: '&File', items: ["
+                       "{text: 'Save_As', id: 'save'}, {text: 'Fish && &Chips', id: 'chips', "
+                       "handler: channel('chips')}]}]}, handler: channel('m')}");
+  menu_ok("set_as_window_menu", "{rid: " + menus[0].dump() + "}");
+  GtkWidget* bar = menu_bar_of(app(), "main");
+  ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(bar); }));
+  GtkWidget* file = find_entry(bar, "File");
+  ASSERT_NE(file, nullptr) << "the mark is not shown";
+  EXPECT_NE(find_entry(bar, "Save_As"), nullptr);
+  EXPECT_NE(find_entry(bar, "Fish & Chips"), nullptr);
+  GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(file));
+  // Pressed again only when the focus came too late on a loaded machine.
+  bool opened = false;
+  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+    press("alt+f");
+    opened = wait_until([&] { return gtk_widget_get_mapped(submenu); }, std::chrono::milliseconds(4000));
+  }
+  ASSERT_TRUE(opened) << "Alt+F did not open the File menu";
+  press("c");
+  auto seen = wait_for_events("chips", 1);
+  ASSERT_EQ(seen.size(), 1u) << "C did not choose the marked entry";
+  EXPECT_EQ(seen[0]["message"], "chips");
+}
+
 }  // namespace
 }  // namespace veltrane::testing

@@ -257,6 +257,39 @@ TEST_F(MenuNative, AboutDialogShowsItsIconAtTheIconsSizeUpToTheLogoSize) {
   }
 }
 
+// Without a logo or a name of their own, both about dialogs show the application's icon (never the
+// theme's missing-image placeholder) and its product name.
+TEST_F(MenuNative, AboutDialogsWithoutLogoOrNameShowTheApplicationsIconAndName) {
+  auto defaults = menu_ok("create_default");
+  auto page_menu = menu_ok("new",
+                           "{kind: 'Menu', options: {items: [{text: 'Help', items: [{item: {About: null}}]}]}, "
+                           "handler: channel('m')}");
+  struct Case {
+    const char* menu;
+    Json rid;
+    const char* entry;
+  };
+  const Case cases[] = {{"default menu", defaults[0], "About Veltrane"}, {"page's record", page_menu[0], "About"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.menu);
+    menu_ok("set_as_window_menu", "{rid: " + c.rid.dump() + "}");
+    GtkWidget* entry = find_entry(menu_bar_of(app(), "main"), c.entry);
+    ASSERT_NE(entry, nullptr);
+    gtk_menu_item_activate(GTK_MENU_ITEM(entry));
+    GtkAboutDialog* dialog = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (dialog = open_about_dialog()) != nullptr; }));
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "About Veltrane");
+    EXPECT_EQ(gtk_about_dialog_get_logo_icon_name(dialog), nullptr);
+    Json shown;
+    find_logo(GTK_WIDGET(dialog), &shown);
+    const auto& icon = *app().context().default_window_icon;
+    EXPECT_EQ(shown, Json::array({icon.width, icon.height}));
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+    ASSERT_TRUE(wait_until([] { return open_about_dialog() == nullptr; }));
+  }
+  EXPECT_STREQ(g_get_application_name(), "Veltrane");
+}
+
 TEST_F(MenuNative, EditEntriesActOnTheFocusedWebview) {
   // The clipboard needs a seat.
   VELTRANE_NEEDS_SEAT();
