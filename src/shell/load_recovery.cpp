@@ -110,8 +110,9 @@ class LoadRecovery {
     return TRUE;
   }
 
-  // The main document's response headers: it has started to arrive, so a slow body is no time-out.
-  // A server failure counts as unreachable; its own error page is not shown.
+  // The main document's response (the engine hands it on with the first part of the body, or all
+  // of a short one): it has started to arrive, so a slow rest, or a decision on it that takes its
+  // time, is no time-out. A server failure counts as unreachable; its own error page is not shown.
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data) {
     auto* self = static_cast<LoadRecovery*>(data);

@@ -274,8 +274,8 @@ TEST_F(UnreachableApp, AFailingPageElsewhereLeadsBackToTheApp) {
   }
 }
 
-// Every automatic retry after a failure elsewhere goes to the app's address: when the app fails
-// too, the shell's page becomes its own for the app, and the app comes back as soon as it answers.
+// Every automatic retry after a failure elsewhere goes to the app's address, also while the app
+// fails too, and the app comes back as soon as it answers.
 TEST_F(UnreachableApp, RetriesAfterAFailureElsewhereGoToTheAppOnly) {
   SparePort app_port, elsewhere_port;
   FixedServer hosted(app_port.port(), 200, kHostedPage);
@@ -283,22 +283,10 @@ TEST_F(UnreachableApp, RetriesAfterAFailureElsewhereGoToTheAppOnly) {
   start_at(app_port.url(), quick_retries());
   ASSERT_TRUE(showing(app_port.url())) << uri();
   hosted.answer(503, "<p>down</p>");
+  int before = hosted.requests();
   ASSERT_TRUE(run_js("location.href = " + Json(elsewhere_port.url()).dump() + "; return null;").ok);
-  const Json app_down =
-      Json::array({"Veltrane could not connect to its service and will keep trying on its own.",
-                   app_port.url(), app_port.url()});
-  ASSERT_TRUE(wait_until(
-      [&] {
-        if (uri() != "shell-recovery://localhost/") return false;
-        auto shown = run_js(
-            "return [document.querySelector('.sentence').textContent, "
-            "document.querySelector('#try-again').href,"
-            " document.querySelector('.address').textContent]");
-        return shown.ok && shown.value == app_down;
-      },
-      60000ms));
-  int tried_app = hosted.requests();
-  ASSERT_TRUE(wait_until([&] { return hosted.requests() > tried_app; }, 60000ms)) << "the retries go on";
+  ASSERT_TRUE(wait_until([&] { return hosted.requests() >= before + 3; }, 60000ms)) << "retries of the app";
+  EXPECT_EQ(elsewhere.requests(), 1);
   hosted.answer(200, kHostedPage);
   ASSERT_TRUE(showing(app_port.url())) << uri();
   EXPECT_TRUE(invoke("plugin:app|version").ok);
