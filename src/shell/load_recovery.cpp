@@ -2,19 +2,18 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "shell/application.h"
 #include "shell/gobject_ptr.h"
 #include "shell/recovery_page.h"
+#include "support/url.h"
 
 namespace veltrane {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kRecoveryKey = "veltrane-load-recovery";
 
@@ -39,11 +38,18 @@ class LoadRecovery {
   }
   ~LoadRecovery() { stop(); }
 
+  void set_app_address(std::string address) {
+    auto parsed = Url::parse(address);
+    m_app_origin = parsed ? std::optional<Url>(*parsed) : std::nullopt;
+    m_app_address = std::move(address);
+  }
+
   // The web view is going: nothing may touch it from here on.
   void stop() {
     m_view = nullptr;
     cancel(m_load_timer);
     cancel(m_retry_timer);
+    cancel(m_alive_timer);
     if (m_network_handler) g_signal_handler_disconnect(m_monitor, m_network_handler);
     m_network_handler = 0;
   }
@@ -54,21 +60,23 @@ class LoadRecovery {
     const char* uri = webkit_web_view_get_uri(view);
     switch (event) {
       case WEBKIT_LOAD_STARTED:
+        // The address of a load the page began is not known yet: the time-out reads it.
         cancel(self->m_load_timer);
-        if (is_web_address(uri)) {
-          self->m_loading = uri;
-          self->m_load_timer =
-              g_timeout_add(milliseconds(self->m_timing.load_timeout), on_load_timeout, self);
-        }
+        self->m_load_timer = g_timeout_add(milliseconds(self->m_timing.load_timeout), on_load_timeout, self);
         break;
       case WEBKIT_LOAD_COMMITTED:
         cancel(self->m_load_timer);
         self->m_showing = is_recovery_address(uri);
         if (self->m_showing) {
+          cancel(self->m_alive_timer);
           self->schedule_retry();
         } else {
           cancel(self->m_retry_timer);
-          self->m_next_retry = self->m_timing.first_retry;
+          // Only content that stays up ends a run of failures: a retry that commits and dies at
+          // once must not start the back-off again from its shortest wait.
+          if (!self->m_alive_timer)
+            self->m_alive_timer =
+                g_timeout_add(milliseconds(self->m_timing.stays_alive), on_stayed_alive, self);
         }
         break;
       default:
@@ -102,13 +110,16 @@ class LoadRecovery {
     return TRUE;
   }
 
-  // A server failure on the main document counts as unreachable; its own error page is not shown.
+  // The main document's response (the engine hands it on with the first part of the body, or all
+  // of a short one): it has started to arrive, so a slow rest, or a decision on it that takes its
+  // time, is no time-out. A server failure counts as unreachable; its own error page is not shown.
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data) {
     auto* self = static_cast<LoadRecovery*>(data);
     if (!self->m_view || type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return FALSE;
+    cancel(self->m_load_timer);
     WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
     guint status = webkit_uri_response_get_status_code(response);
     if (status < 500 || status > 599) return FALSE;
@@ -122,20 +133,18 @@ class LoadRecovery {
   }
 
   // The document went with its process; a normal reload replaces it, so what the native side kept
-  // for it goes the way it goes on any reload. A process that keeps ending gets no more reloads.
+  // for it goes the way it goes on any reload. A process that keeps ending gets no more reloads:
+  // until the content stays up, each further end shows the shell's page with a longer wait.
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                         gpointer data) {
     auto* self = static_cast<LoadRecovery*>(data);
     if (!self->m_view || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     cancel(self->m_load_timer);
-    auto now = Clock::now();
-    self->m_deaths.push_back(now);
-    while (!self->m_deaths.empty() && now - self->m_deaths.front() > self->m_timing.death_window)
-      self->m_deaths.pop_front();
+    cancel(self->m_alive_timer);
+    ++self->m_deaths;
     const char* uri = webkit_web_view_get_uri(view);
-    std::string address = is_web_address(uri) ? uri : self->m_address;
-    bool gave_up = static_cast<int>(self->m_deaths.size()) >= self->m_timing.deaths_before_giving_up;
-    if (gave_up) self->m_deaths.clear();
+    std::string address = is_web_address(uri) ? uri : self->m_tried;
+    bool gave_up = self->m_deaths >= self->m_timing.deaths_before_giving_up;
     if (gave_up || self->m_showing) {
       // The shell's page went with the process too: it has to be drawn again.
       self->m_showing = false;
@@ -161,7 +170,18 @@ class LoadRecovery {
   static gboolean on_load_timeout(gpointer data) {
     auto* self = static_cast<LoadRecovery*>(data);
     self->m_load_timer = 0;
-    self->show(RecoveryReason::Unreachable, self->m_loading);
+    // The web view shows a load the page began under its address only once it commits.
+    WebKitWebResource* loading = webkit_web_view_get_main_resource(self->m_view);
+    const char* uri = loading ? webkit_web_resource_get_uri(loading) : nullptr;
+    if (is_web_address(uri)) self->show(RecoveryReason::Unreachable, uri);
+    return G_SOURCE_REMOVE;
+  }
+
+  static gboolean on_stayed_alive(gpointer data) {
+    auto* self = static_cast<LoadRecovery*>(data);
+    self->m_alive_timer = 0;
+    self->m_deaths = 0;
+    self->m_next_retry = self->m_timing.first_retry;
     return G_SOURCE_REMOVE;
   }
 
@@ -172,17 +192,27 @@ class LoadRecovery {
     return G_SOURCE_REMOVE;
   }
 
-  void show(RecoveryReason reason, std::string address) {
-    bool same = m_showing && reason == m_reason && address == m_address;
+  // Whether `address` belongs to the hosted app: the same origin as the address the shell loaded.
+  bool in_app(const std::string& address) const {
+    auto parsed = Url::parse(address);
+    return m_app_origin && parsed && parsed->same_origin(*m_app_origin);
+  }
+
+  void show(RecoveryReason reason, std::string tried) {
+    // A page elsewhere is not the shell's to bring back: its page and its retries lead to the app.
+    bool elsewhere = !in_app(tried);
+    if (elsewhere && reason == RecoveryReason::Unreachable) reason = RecoveryReason::ElsewhereUnreachable;
+    bool same = m_showing && reason == m_reason && tried == m_tried;
     m_reason = reason;
-    m_address = std::move(address);
+    m_tried = std::move(tried);
+    m_address = elsewhere ? m_app_address : m_tried;
     // A retry that failed leaves the shell's page in place: only the next retry is due.
     if (same) {
       webkit_web_view_stop_loading(m_view);
       schedule_retry();
       return;
     }
-    std::string html = recovery_page_html(m_context, m_reason, m_address);
+    std::string html = recovery_page_html(m_context, m_reason, m_tried, m_address);
     webkit_web_view_load_html(m_view, html.c_str(), std::string(kRecoveryAddress).c_str());
   }
 
@@ -202,19 +232,28 @@ class LoadRecovery {
   WebKitWebView* m_view;
   GNetworkMonitor* m_monitor = nullptr;
   gulong m_network_handler = 0;
-  // The address being loaded, and the one the shell's page offers to bring back.
-  std::string m_loading;
+  // The hosted app's address, which the shell loaded first, and its origin.
+  std::string m_app_address;
+  std::optional<Url> m_app_origin;
+  // The address that failed, and the one the shell's page brings back.
+  std::string m_tried;
   std::string m_address;
   RecoveryReason m_reason = RecoveryReason::Unreachable;
   // Whether the shell's page is the web view's committed document.
   bool m_showing = false;
   guint m_load_timer = 0;
   guint m_retry_timer = 0;
+  guint m_alive_timer = 0;
   std::chrono::milliseconds m_next_retry;
-  std::deque<Clock::time_point> m_deaths;
+  // Ends of the web process since the content last stayed up.
+  int m_deaths = 0;
 };
 
 }  // namespace
+
+void set_app_address(WebKitWebView* view, const std::string& address) {
+  if (auto* recovery = attached<LoadRecovery>(view, kRecoveryKey)) recovery->set_app_address(address);
+}
 
 void watch_load_recovery(Application& app, WebKitWebView* view) {
   auto* recovery =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <webkit2/webkit2.h>
 
 namespace veltrane {
@@ -12,5 +14,9 @@ class Application;
 // a web process that ends reloads the page, and one that keeps ending gives the shell's page too.
 // The watch lives as long as the web view.
 void watch_load_recovery(Application& app, WebKitWebView* view);
+
+// The hosted app's address in a watched web view: the shell's page leads back there, and a page
+// outside its origin that fails is not shown as the app's failure.
+void set_app_address(WebKitWebView* view, const std::string& address);
 
 }  // namespace veltrane

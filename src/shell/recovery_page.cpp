@@ -34,6 +34,8 @@ std::string_view sentence(RecoveryReason reason) {
   switch (reason) {
     case RecoveryReason::Unreachable:
       return "Veltrane could not connect to its service and will keep trying on its own.";
+    case RecoveryReason::ElsewhereUnreachable:
+      return "The page could not be opened. Veltrane will go back to its service on its own.";
     case RecoveryReason::KeepsStopping:
       return "Veltrane stopped working several times in a row and will try again on its own.";
   }
@@ -54,16 +56,18 @@ constexpr std::string_view kStyle =
 }  // namespace
 
 std::string recovery_page_html(const ApplicationContext& context, RecoveryReason reason,
-                               std::string_view address) {
+                               std::string_view tried, std::string_view retry) {
   static const std::string icon = icon_address(context);
   const std::string& name = context.settings.product_name;
   std::string image = icon.empty() ? "" : fmt::format("<img src=\"{}\" alt=\"\">", icon);
+  std::string button =
+      reason == RecoveryReason::ElsewhereUnreachable ? fmt::format("Back to {}", name) : "Try again";
   return fmt::format(
       "<!doctype html><html><head><meta charset=\"utf-8\"><title>{0}</title><style>{1}</style></head>"
       "<body><main>{2}<h1>{0}</h1><p class=\"sentence\">{3}</p>"
-      "<a class=\"button\" id=\"try-again\" href=\"{4}\">Try again</a>"
-      "<p class=\"address\">{5}</p></main></body></html>",
-      escaped(name), kStyle, image, sentence(reason), escaped(address), escaped(address));
+      "<a class=\"button\" id=\"try-again\" href=\"{4}\">{5}</a>"
+      "<p class=\"address\">{6}</p></main></body></html>",
+      escaped(name), kStyle, image, sentence(reason), escaped(retry), escaped(button), escaped(tried));
 }
 
 }  // namespace veltrane

@@ -16,15 +16,18 @@ inline constexpr std::string_view kRecoveryAddress = "shell-recovery://localhost
 inline constexpr std::string_view kRecoveryPattern = "shell-recovery://*/*";
 
 enum class RecoveryReason {
-  // The address did not answer, or answered with a server failure.
+  // An address of the hosted app did not answer, or answered with a server failure.
   Unreachable,
+  // A page outside the hosted app's origin did not answer, or answered with a server failure.
+  ElsewhereUnreachable,
   // The page's web process ended again and again.
   KeepsStopping,
 };
 
-// The page: the product name and icon, one plain sentence, a "Try again" button (a link to
-// `address`, so it works without any script) and the address it tried.
+// The page: the product name and icon, one plain sentence, a button that loads `retry` (a link, so
+// it works without any script): "Try again", or the way back to the app for a page elsewhere; and
+// the address it tried.
 std::string recovery_page_html(const ApplicationContext& context, RecoveryReason reason,
-                               std::string_view address);
+                               std::string_view tried, std::string_view retry);
 
 }  // namespace veltrane

@@ -12,10 +12,12 @@ struct RecoveryTiming {
   // Automatic retries while the shell's own page is shown start here and double up to the cap.
   std::chrono::milliseconds first_retry{2000};
   std::chrono::milliseconds longest_retry{60000};
-  // This many ends of the web process within the window show the shell's own page instead of
-  // reloading once more.
+  // This many ends of the web process in a row show the shell's own page instead of reloading
+  // once more; every further end shows it again, each retry waiting longer.
   int deaths_before_giving_up = 3;
-  std::chrono::milliseconds death_window{60000};
+  // Hosted content that stays up this long ends a run of failures: the ends counted so far and the
+  // retry back-off start again from nothing.
+  std::chrono::milliseconds stays_alive{60000};
 };
 
 }  // namespace veltrane

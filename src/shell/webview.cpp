@@ -84,7 +84,9 @@ std::string Webview::document_address() const {
 
 void Webview::load(const std::string& address) {
   main_thread::assert_current();
-  if (m_impl->view) webkit_web_view_load_uri(m_impl->view, address.c_str());
+  if (!m_impl->view) return;
+  set_app_address(m_impl->view, address);
+  webkit_web_view_load_uri(m_impl->view, address.c_str());
 }
 
 std::shared_ptr<Webview> webview_of(WebKitWebView* view) {

@@ -33,6 +33,7 @@ class Webview final : public ScriptTarget, public std::enable_shared_from_this<W
   std::uint64_t document() const;
 
   std::string document_address() const;
+  // Loads the hosted app from `address`, the address its recovery brings back.
   void load(const std::string& address);
 
   // The WebKitWebView, for the toolkit side of the shell and for tests.

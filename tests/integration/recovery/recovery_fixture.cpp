@@ -1,6 +1,7 @@
 #include "recovery_fixture.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,6 +50,7 @@ FixedServer::FixedServer(int port, unsigned status, std::string body)
       server, nullptr,
       [](SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer data) {
         auto* self = static_cast<FixedServer*>(data);
+        ++self->m_requests;
         if (self->m_status == kNeverAnswer) {
           soup_server_message_pause(message);
           return;
@@ -73,6 +75,72 @@ void FixedServer::answer(unsigned status, std::string body) {
 FixedServer::~FixedServer() {
   soup_server_disconnect(static_cast<SoupServer*>(m_server));
   g_object_unref(m_server);
+}
+
+SlowBodyServer::SlowBodyServer(std::string first, std::string rest, std::chrono::milliseconds delay)
+    : m_first(std::move(first)), m_rest(std::move(rest)), m_delay(delay) {
+  m_listener = bound_socket(0);
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (m_listener < 0 || listen(m_listener, 16) != 0 ||
+      getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ADD_FAILURE() << "cannot listen on loopback";
+    return;
+  }
+  m_port = ntohs(address.sin_port);
+  m_acceptor = std::thread([this] { accept_connections(); });
+}
+
+SlowBodyServer::~SlowBodyServer() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+  }
+  m_stopping_changed.notify_all();
+  if (m_acceptor.joinable()) m_acceptor.join();
+  for (auto& connection : m_connections) connection.join();
+  if (m_listener >= 0) ::close(m_listener);
+}
+
+bool SlowBodyServer::sleep_for(std::chrono::milliseconds duration) {
+  std::unique_lock lock(m_mutex);
+  return !m_stopping_changed.wait_for(lock, duration, [this] { return m_stopping; });
+}
+
+bool SlowBodyServer::running() {
+  std::lock_guard lock(m_mutex);
+  return !m_stopping;
+}
+
+void SlowBodyServer::accept_connections() {
+  while (running()) {
+    pollfd waiting{m_listener, POLLIN, 0};
+    if (poll(&waiting, 1, 50) <= 0) continue;
+    int connection = accept(m_listener, nullptr, nullptr);
+    if (connection < 0) continue;
+    std::lock_guard lock(m_mutex);
+    m_connections.emplace_back([this, connection] { answer(connection); });
+  }
+}
+
+void SlowBodyServer::answer(int connection) {
+  // The request ends with its blank line; it has no body.
+  std::string request;
+  char buffer[4096];
+  while (request.find("\r\n\r\n") == std::string::npos && running()) {
+    pollfd waiting{connection, POLLIN, 0};
+    if (poll(&waiting, 1, 50) <= 0) continue;
+    ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    request.append(buffer, static_cast<std::size_t>(got));
+  }
+  std::string first = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                      std::to_string(m_first.size() + m_rest.size()) + "\r\nConnection: close\r\n\r\n" +
+                      m_first;
+  if (send(connection, first.data(), first.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(first.size()) &&
+      sleep_for(m_delay))
+    send(connection, m_rest.data(), m_rest.size(), MSG_NOSIGNAL);
+  ::close(connection);
 }
 
 void RecoveryTest::start_at(const std::string& address, RecoveryTiming timing) {

@@ -159,5 +159,139 @@ TEST_F(UnreachableApp, TryAgainLoadsTheAppWhenClicked) {
   EXPECT_TRUE(invoke("plugin:app|version").ok);
 }
 
+// Counts the commits of the shell's page in the main web view from now on.
+void count_recovery_pages(WebKitWebView* view, int& count) {
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+                     const char* uri = webkit_web_view_get_uri(view);
+                     if (event == WEBKIT_LOAD_COMMITTED && uri && g_str_has_prefix(uri, "shell-recovery:"))
+                       ++*static_cast<int*>(data);
+                   }),
+                   &count);
+}
+
+// A main document whose response has come has started to arrive: the rest is waited for, however
+// long after the load time-out it takes, whether the body is slow or the response waits for a
+// decision (a handler asking the user, say).
+TEST_F(UnreachableApp, ADocumentThatHasStartedToArriveIsWaitedFor) {
+  struct Case {
+    const char* name;
+    std::string first;  // sent with the headers
+    std::string rest;   // sent after four load time-outs
+    bool held;          // the response waits four load time-outs for its decision
+  };
+  // The engine hands a response on once it holds the first 512 bytes of its body (or all of it).
+  const std::string padding = "<!doctype html><!--" + std::string(1024, ' ') + "-->";
+  const Case cases[] = {
+      {"the rest of the body comes late", padding, "<title>hosted</title><p id=hosted>hosted app</p>", false},
+      {"the response waits for its decision", kHostedPage, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecoveryTiming timing = no_automatic_retries();
+    timing.load_timeout = 1500ms;
+    SlowBodyServer slow(c.first, c.rest, timing.load_timeout * 4);
+    start_at(slow.url(), timing);
+    auto* view = static_cast<WebKitWebView*>(app().webview("main")->native_handle());
+    int recovery_pages = 0;
+    count_recovery_pages(view, recovery_pages);
+    if (c.held) {
+      g_signal_connect(view, "decide-policy",
+                       G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer delay) -> gboolean {
+                         if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+                         g_timeout_add(
+                             GPOINTER_TO_UINT(delay),
+                             +[](gpointer decision) -> gboolean {
+                               webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+                               g_object_unref(decision);
+                               return G_SOURCE_REMOVE;
+                             },
+                             g_object_ref(decision));
+                         return TRUE;
+                       }),
+                       GUINT_TO_POINTER(static_cast<guint>((timing.load_timeout * 4).count())));
+      // The first load may have been answered already: this one is held for certain.
+      webkit_web_view_reload(view);
+    }
+    ASSERT_TRUE(showing(slow.url())) << uri();
+    EXPECT_EQ(run_js("return document.querySelector('#hosted').textContent;").value, Json("hosted app"));
+    EXPECT_EQ(recovery_pages, 0);
+    EXPECT_TRUE(invoke("plugin:app|version").ok);
+    adopt(nullptr);
+  }
+}
+
+// A page of another origin that fails, reached by the hosted page's own navigation, is not the
+// app's failure: the shell's page says the page could not be opened, shows where it was, and its
+// button leads back to the app.
+TEST_F(UnreachableApp, AFailingPageElsewhereLeadsBackToTheApp) {
+  struct Case {
+    const char* name;
+    unsigned status;  // 0: nothing listening
+    bool silent;      // takes connections and never answers
+  };
+  const Case cases[] = {
+      {"server failure", 503, false},
+      {"nothing listening", 0, false},
+      {"accepts and never answers", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SparePort app_port, elsewhere_port;
+    FixedServer hosted(app_port.port(), 200, kHostedPage);
+    std::optional<FixedServer> elsewhere;
+    if (c.status || c.silent)
+      elsewhere.emplace(elsewhere_port.port(), c.silent ? FixedServer::kNeverAnswer : c.status,
+                        "<p>elsewhere</p>");
+    RecoveryTiming timing = no_automatic_retries();
+    timing.load_timeout = 1500ms;
+    start_at(app_port.url(), timing);
+    ASSERT_TRUE(showing(app_port.url())) << uri();
+    ASSERT_TRUE(run_js("location.href = " + Json(elsewhere_port.url()).dump() + "; return null;").ok);
+    ASSERT_TRUE(showing_recovery_page()) << uri();
+    auto shown = run_js(
+        "return [document.querySelector('h1').textContent, document.querySelector('.sentence').textContent,"
+        " document.querySelector('#try-again').textContent, document.querySelector('#try-again').href,"
+        " document.querySelector('.address').textContent]");
+    ASSERT_TRUE(shown.ok) << shown.error;
+    EXPECT_EQ(shown.value,
+              Json::array({"Veltrane",
+                           "The page could not be opened. Veltrane will go back to its service on its own.",
+                           "Back to Veltrane", app_port.url(), elsewhere_port.url()}));
+    auto box = run_js(
+        "const r = document.querySelector('#try-again').getBoundingClientRect();"
+        " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
+    ASSERT_TRUE(box.ok) << box.error;
+    GtkWidget* view = GTK_WIDGET(app().webview("main")->native_handle());
+    ASSERT_TRUE(click_at(view, box.value[0].get<int>(), box.value[1].get<int>()));
+    ASSERT_TRUE(showing(app_port.url())) << uri();
+    EXPECT_TRUE(invoke("plugin:app|version").ok);
+    if (elsewhere) {
+      EXPECT_EQ(elsewhere->requests(), 1);
+    }
+    adopt(nullptr);
+  }
+}
+
+// Every automatic retry after a failure elsewhere goes to the app's address, also while the app
+// fails too, and the app comes back as soon as it answers.
+TEST_F(UnreachableApp, RetriesAfterAFailureElsewhereGoToTheAppOnly) {
+  SparePort app_port, elsewhere_port;
+  FixedServer hosted(app_port.port(), 200, kHostedPage);
+  FixedServer elsewhere(elsewhere_port.port(), 503, "<p>elsewhere</p>");
+  start_at(app_port.url(), quick_retries());
+  ASSERT_TRUE(showing(app_port.url())) << uri();
+  hosted.answer(503, "<p>down</p>");
+  int before = hosted.requests();
+  ASSERT_TRUE(run_js("location.href = " + Json(elsewhere_port.url()).dump() + "; return null;").ok);
+  ASSERT_TRUE(wait_until([&] { return hosted.requests() >= before + 3; }, 60000ms)) << "retries of the app";
+  EXPECT_EQ(elsewhere.requests(), 1);
+  hosted.answer(200, kHostedPage);
+  ASSERT_TRUE(showing(app_port.url())) << uri();
+  EXPECT_TRUE(invoke("plugin:app|version").ok);
+  EXPECT_EQ(elsewhere.requests(), 1);
+}
+
 }  // namespace
 }  // namespace veltrane::testing

@@ -1,6 +1,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -87,7 +89,7 @@ TEST_F(WebProcessDeath, TheAppIsReloadedAndAnswersCallsAgain) {
 TEST_F(WebProcessDeath, DeathsInARowShowTheShellsPageWhichBringsTheAppBack) {
   RecoveryTiming timing;
   timing.deaths_before_giving_up = 2;
-  timing.death_window = std::chrono::hours(1);
+  timing.stays_alive = std::chrono::hours(1);
   timing.first_retry = 500ms;
   start_hosted(timing);
   mark_document();
@@ -99,6 +101,95 @@ TEST_F(WebProcessDeath, DeathsInARowShowTheShellsPageWhichBringsTheAppBack) {
   EXPECT_EQ(sentence.value,
             Json("Veltrane stopped working several times in a row and will try again on its own."));
   ASSERT_TRUE(showing(port.url())) << "the retry brings the app back";
+  EXPECT_TRUE(invoke("plugin:app|version").ok);
+}
+
+// What the web view went through while a page died at every commit: each commit (the app or the
+// shell's page), and each start of a load of the app, with its time.
+struct CrashLoop {
+  using Clock = std::chrono::steady_clock;
+  struct Step {
+    char what;  // 'A': the app committed, 'P': the shell's page committed, 's': a load of the app started
+    Clock::time_point at;
+  };
+  std::string app;
+  int pages_before_stopping = 0;
+  bool killing = false;
+  std::vector<Step> steps;
+
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* self = static_cast<CrashLoop*>(data);
+    std::string uri = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+    if (event == WEBKIT_LOAD_STARTED && uri == self->app) self->steps.push_back({'s', Clock::now()});
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    if (uri == self->app) {
+      self->steps.push_back({'A', Clock::now()});
+      if (self->killing)
+        for (pid_t pid : web_processes()) kill(pid, SIGKILL);
+    } else if (uri == "shell-recovery://localhost/") {
+      self->steps.push_back({'P', Clock::now()});
+      if (self->killing && --self->pages_before_stopping == 0) self->killing = false;
+    }
+  }
+
+  std::string commits() const {
+    std::string letters;
+    for (const auto& step : steps)
+      if (step.what != 's') letters += step.what;
+    return letters;
+  }
+
+  // From each commit of the shell's page to the next start of a load of the app.
+  std::vector<std::chrono::milliseconds> waits() const {
+    std::vector<std::chrono::milliseconds> found;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      if (steps[i].what != 'P') continue;
+      for (std::size_t j = i + 1; j < steps.size(); ++j)
+        if (steps[j].what == 's') {
+          found.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(steps[j].at - steps[i].at));
+          break;
+        }
+    }
+    return found;
+  }
+};
+
+// After a run of deaths, a retry that commits and dies at once goes straight back to the shell's
+// page, and each retry waits longer, up to the longest wait. Only content that stays up makes the
+// next death a plain reload again.
+TEST_F(WebProcessDeath, APageThatKeepsDyingIsRetriedAtGrowingIntervals) {
+  RecoveryTiming timing;
+  timing.first_retry = 400ms;
+  timing.longest_retry = 1600ms;
+  timing.stays_alive = 10000ms;
+  start_hosted(timing);
+  CrashLoop loop;
+  loop.app = port.url();
+  loop.pages_before_stopping = 5;
+  g_signal_connect(view, "load-changed", G_CALLBACK(CrashLoop::on_load_changed), &loop);
+  loop.killing = true;
+  webkit_web_view_reload(view);
+  ASSERT_TRUE(wait_until([&] { return !loop.killing; }, 180000ms)) << loop.commits();
+
+  // Three deaths in a row, then one commit of the app between two of the shell's pages.
+  EXPECT_EQ(loop.commits().substr(0, 12), "AAAPAPAPAPAP");
+  auto waits = loop.waits();
+  const std::chrono::milliseconds expected[] = {400ms, 800ms, 1600ms, 1600ms};
+  ASSERT_GE(waits.size(), std::size(expected)) << loop.commits();
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    // A timer may round down by a millisecond or so; never by a tenth.
+    EXPECT_GE(waits[i], expected[i] * 9 / 10);
+  }
+
+  // The last retry brings the app; once it has stayed up, a death reloads it at once again.
+  ASSERT_TRUE(showing(port.url())) << uri();
+  pump_for(timing.stays_alive + 1000ms);
+  mark_document();
+  int pages = static_cast<int>(std::ranges::count(loop.commits(), 'P'));
+  kill_page_process();
+  ASSERT_TRUE(new_document_loaded()) << uri();
+  EXPECT_EQ(std::ranges::count(loop.commits(), 'P'), pages);
   EXPECT_TRUE(invoke("plugin:app|version").ok);
 }
 
