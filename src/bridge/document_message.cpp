@@ -9,8 +9,9 @@ namespace {
 constexpr std::size_t kTokenLength = 32;
 
 bool is_token(std::string_view text) {
-  return text.size() == kTokenLength &&
-         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return text.size() == kTokenLength && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ bool ListenerRegistry::add(std::string_view webview, std::string_view event, Eve
   std::lock_guard lock(m_mutex);
   auto webview_it = m_webviews.find(webview);
   if (webview_it != m_webviews.end() && document < webview_it->second.shown_id) return false;
-  if (webview_it == m_webviews.end()) webview_it = m_webviews.emplace(std::string(webview), WebviewPart{}).first;
+  if (webview_it == m_webviews.end())
+    webview_it = m_webviews.emplace(std::string(webview), WebviewPart{}).first;
   auto& events = webview_it->second.shown.events;
   auto event_it = events.find(event);
   if (event_it == events.end()) event_it = events.emplace(std::string(event), Listeners{}).first;
@@ -37,7 +38,8 @@ void ListenerRegistry::commit_document(std::string_view webview, DocumentId docu
                                        std::span<const HistoryEntry> history) {
   std::lock_guard lock(m_mutex);
   auto webview_it = m_webviews.find(webview);
-  if (webview_it == m_webviews.end()) webview_it = m_webviews.emplace(std::string(webview), WebviewPart{}).first;
+  if (webview_it == m_webviews.end())
+    webview_it = m_webviews.emplace(std::string(webview), WebviewPart{}).first;
   auto& part = webview_it->second;
   // Every document left takes a place in the engine's cache, even one that cannot come back to
   // anything here (no listeners, or never named).
@@ -49,8 +51,8 @@ void ListenerRegistry::commit_document(std::string_view webview, DocumentId docu
   });
   // The one at the entry now shown is about to come back or to be replaced, so it takes no place of
   // the others'.
-  auto others = static_cast<std::size_t>(
-      std::count_if(part.left.begin(), part.left.end(), [&](const Document& left) { return left.entry != entry; }));
+  auto others = static_cast<std::size_t>(std::count_if(
+      part.left.begin(), part.left.end(), [&](const Document& left) { return left.entry != entry; }));
   for (auto it = part.left.begin(); others > kCachedDocuments && it != part.left.end();) {
     if (it->entry == entry) {
       ++it;
@@ -64,7 +66,8 @@ void ListenerRegistry::commit_document(std::string_view webview, DocumentId docu
 void ListenerRegistry::document_started(std::string_view webview, std::string_view token) {
   std::lock_guard lock(m_mutex);
   auto webview_it = m_webviews.find(webview);
-  if (webview_it == m_webviews.end()) webview_it = m_webviews.emplace(std::string(webview), WebviewPart{}).first;
+  if (webview_it == m_webviews.end())
+    webview_it = m_webviews.emplace(std::string(webview), WebviewPart{}).first;
   auto& part = webview_it->second;
   if (!part.shown.token.empty() || token.empty()) return;
   part.shown.token = std::string(token);

@@ -32,8 +32,8 @@ DocumentCommit commit_of(WebKitWebView* view, std::uint64_t document) {
   WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view);
   commit.entry = entry_of(webkit_back_forward_list_get_current_item(list));
   commit.history.push_back(commit.entry);
-  for (GList* (*part)(WebKitBackForwardList*) : {webkit_back_forward_list_get_back_list,
-                                                 webkit_back_forward_list_get_forward_list}) {
+  for (GList* (*part)(WebKitBackForwardList*) :
+       {webkit_back_forward_list_get_back_list, webkit_back_forward_list_get_forward_list}) {
     GList* items = part(list);
     for (GList* item = items; item; item = item->next)
       commit.history.push_back(entry_of(WEBKIT_BACK_FORWARD_LIST_ITEM(item->data)));

@@ -17,7 +17,8 @@ namespace {
 // so the page stays.
 const std::string kPage = test_page(
     "<div style='height:3000px'></div><script>window.seen = [];"
-    "document.addEventListener('mousedown', (event) => seen.push([event.button, event.clientX, event.clientY]));"
+    "document.addEventListener('mousedown', (event) => seen.push([event.button, event.clientX, "
+    "event.clientY]));"
     "document.addEventListener('mouseup', (event) => { if (event.button > 2) event.preventDefault(); });"
     "</script>");
 
@@ -26,7 +27,8 @@ class MouseButtonsTextScale : public ShellTest {
   WebKitWebView* view() { return static_cast<WebKitWebView*>(app().webview("main")->native_handle()); }
 
   Json seen(std::size_t count) {
-    auto result = run_js("await window.__until(() => seen.length >= " + std::to_string(count) + "); return seen;");
+    auto result =
+        run_js("await window.__until(() => seen.length >= " + std::to_string(count) + "); return seen;");
     EXPECT_TRUE(result.ok) << result.error;
     return result.value;
   }

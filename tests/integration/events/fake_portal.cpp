@@ -85,12 +85,13 @@ void FakePortal::stop() {
 bool FakePortal::connect() {
   if (m_connection) return true;
   char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  m_connection = address ? g_dbus_connection_new_for_address_sync(
-                               address,
-                               static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                               nullptr, nullptr, nullptr)
-                         : nullptr;
+  m_connection = address
+                     ? g_dbus_connection_new_for_address_sync(
+                           address,
+                           static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                           nullptr, nullptr, nullptr)
+                     : nullptr;
   g_free(address);
   if (!m_connection) return false;
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
@@ -118,8 +119,8 @@ void FakePortal::disconnect() {
   if (!m_connection) return;
   GVariant* reply = g_dbus_connection_call_sync(
       m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-      g_variant_new("(s)", "org.freedesktop.portal.Desktop"), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
-      nullptr, nullptr);
+      g_variant_new("(s)", "org.freedesktop.portal.Desktop"), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+      -1, nullptr, nullptr);
   if (reply) g_variant_unref(reply);
   g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
   g_object_unref(m_connection);

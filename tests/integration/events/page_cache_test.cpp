@@ -53,13 +53,15 @@ class PageCache : public EventPageTest, public ::testing::WithParamInterface<Way
   // Serves the pages `names` at "/<name>" and shows the first.
   void open(const std::vector<std::string>& names) {
     start();
-    for (const auto& name : names) server().add("/" + name, cached_page(name), "text/html", GetParam().headers);
+    for (const auto& name : names)
+      server().add("/" + name, cached_page(name), "text/html", GetParam().headers);
     go_to(names.front());
   }
 
   // Navigates as a link would.
   void go_to(const std::string& name) {
-    ASSERT_TRUE(run_js("setTimeout(() => { location.href = " + Json("/" + name).dump() + "; }); return true;").ok);
+    ASSERT_TRUE(
+        run_js("setTimeout(() => { location.href = " + Json("/" + name).dump() + "; }); return true;").ok);
     ASSERT_TRUE(showing(name));
   }
 
@@ -95,11 +97,14 @@ class PageCache : public EventPageTest, public ::testing::WithParamInterface<Way
                            target.dump() + ");");
     ASSERT_TRUE(listened.ok) << listened.error;
   }
-  void hold_close() { listen("close", "shell://close-requested", Json{{"kind", "Window"}, {"label", "main"}}); }
+  void hold_close() {
+    listen("close", "shell://close-requested", Json{{"kind", "Window"}, {"label", "main"}});
+  }
 
   // The tags of the listeners that heard "ping" marked `marker`, once for each time they heard it.
   Json pinged(const std::string& marker) {
-    auto emitted = invoke("plugin:event|emit", Json{{"event", "ping"}, {"payload", Json{{"marker", marker}}}});
+    auto emitted =
+        invoke("plugin:event|emit", Json{{"event", "ping"}, {"payload", Json{{"marker", marker}}}});
     EXPECT_TRUE(emitted.ok) << emitted.error;
     return reached("ping", marker);
   }

@@ -110,13 +110,16 @@ TEST_P(PortalReturns, TheSchemeIsReadAgainAndAppliedWhenItDiffers) {
   // The shell's Read is answered before the change signal below, on the same connection.
   ASSERT_TRUE(wait_until([&] { return fake_portal().reads() > reads_before; }));
   const bool return_dark = c.on_return == 1;
-  fake_portal().emit_change("org.freedesktop.appearance", "color-scheme", g_variant_new_uint32(return_dark ? 0 : 1));
+  fake_portal().emit_change("org.freedesktop.appearance", "color-scheme",
+                            g_variant_new_uint32(return_dark ? 0 : 1));
 
   Json expected = c.heard;
   expected.push_back(return_dark ? "light" : "dark");
   auto heard = run_js(
       "const themes = () => heard.filter((h) => h.tag === 'theme').map((h) => h.envelope.payload);"
-      " while (!themes().includes(" + expected.back().dump() + ")) await new Promise((r) => setTimeout(r, 10));"
+      " while (!themes().includes(" +
+      expected.back().dump() +
+      ")) await new Promise((r) => setTimeout(r, 10));"
       " await settle('after theme');"
       " return themes();");
   ASSERT_TRUE(heard.ok) << heard.error;
