@@ -9,6 +9,7 @@
 #include "../harness.h"
 #include "bridge_page.h"
 #include "shell/webview.h"
+#include "window/xsettings_manager.h"
 
 namespace veltrane::testing {
 namespace {
@@ -62,6 +63,25 @@ TEST_F(MouseButtonsTextScale, PressesLandWhereTheEnginesOwnEventsSayThePointerIs
     EXPECT_EQ(at["3"], at["0"]);
     EXPECT_EQ(at["4"], at["0"]);
   }
+}
+
+// The desktop's large-text setting changed while the program runs: the font resolution that an
+// X settings daemon publishes.
+TEST_F(MouseButtonsTextScale, PressesFollowTheDesktopsTextScaleWhenItChanges) {
+  VELTRANE_X11_ONLY("the test publishes the desktop's settings through an X settings manager");
+  start(kPage);
+  XSettingsManager desktop;
+  ASSERT_TRUE(desktop.connected());
+  GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(view()));
+  const double before = gdk_screen_get_resolution(screen);
+  desktop.set_font_resolution(2 * 96 * 1024);
+  ASSERT_TRUE(wait_until([&] { return gdk_screen_get_resolution(screen) != before; }));
+  for (int button : {1, 8}) ASSERT_TRUE(click_at(GTK_WIDGET(view()), 330, 330, button));
+  Json at = Json::object();
+  for (const auto& event : seen(2)) at[std::to_string(event[0].get<int>())] = {event[1], event[2]};
+  ASSERT_EQ(at.size(), 2u) << at;
+  EXPECT_NE(at["0"][0], 330) << "no text scale applies";
+  EXPECT_EQ(at["3"], at["0"]);
 }
 
 }  // namespace
