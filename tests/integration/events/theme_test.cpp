@@ -89,7 +89,14 @@ void PrintTo(const ReturnCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class PortalReturns : public EventPageTest, public ::testing::WithParamInterface<ReturnCase> {};
+class PortalReturns : public EventPageTest, public ::testing::WithParamInterface<ReturnCase> {
+ protected:
+  // The portal is there again for the cases after this one, however this one ended.
+  void TearDown() override {
+    EventPageTest::TearDown();
+    fake_portal().start();
+  }
+};
 
 TEST_P(PortalReturns, TheSchemeIsReadAgainAndAppliedWhenItDiffers) {
   const auto& c = GetParam();
