@@ -108,8 +108,12 @@ void Bridge::on_webview_created(Webview& webview) {
   (void)m_services.events->emit("shell://webview-created", Json{{"label", webview.label()}});
 }
 
-void Bridge::on_document_committed(Webview& webview) {
-  m_services.events->replace_document(webview.label(), webview.document());
+void Bridge::on_document_committed(Webview& webview, const DocumentCommit& commit) {
+  m_services.events->commit_document(webview.label(), commit.document, commit.entry, commit.history);
+}
+
+void Bridge::on_document_message(Webview& webview, std::string message) {
+  m_services.events->document_said(webview.label(), message);
 }
 
 void Bridge::on_window_destroyed(Window& window) {

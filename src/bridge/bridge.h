@@ -39,7 +39,8 @@ class Bridge final : public ShellHooks {
   void on_shell_event(ShellEvent event, Window& window, Webview* webview, const Json& payload) override;
   void on_window_created(Window& window) override;
   void on_webview_created(Webview& webview) override;
-  void on_document_committed(Webview& webview) override;
+  void on_document_committed(Webview& webview, const DocumentCommit& commit) override;
+  void on_document_message(Webview& webview, std::string message) override;
   void on_window_destroyed(Window& window) override;
 
   const BridgeServices& services() const { return m_services; }

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/document_message.h"
 #include "bridge/event_name.h"
 #include "bridge/event_scripts.h"
 
@@ -57,8 +58,22 @@ void EventBus::remove_window(std::span<const std::string> webviews) {
   m_registry.remove_webviews(webviews);
 }
 
-void EventBus::replace_document(std::string_view webview, DocumentId document) {
-  m_registry.replace_document(webview, document);
+void EventBus::commit_document(std::string_view webview, DocumentId document, HistoryEntry entry,
+                               std::span<const HistoryEntry> history) {
+  m_registry.commit_document(webview, document, entry, history);
+}
+
+void EventBus::document_said(std::string_view webview, std::string_view message) {
+  auto said = parse_document_message(message);
+  if (!said) return;
+  switch (said->kind) {
+    case DocumentMessage::Kind::Started:
+      m_registry.document_started(webview, said->token);
+      return;
+    case DocumentMessage::Kind::Restored:
+      m_registry.document_restored(webview, said->token);
+      return;
+  }
 }
 
 Result<void> EventBus::deliver(std::string_view event, const Json& payload, const Audience& audience) {

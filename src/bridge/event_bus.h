@@ -51,8 +51,12 @@ class EventBus {
   // Drops the listeners of a closed web view, or of all web views of a destroyed window.
   void remove_webview(std::string_view webview);
   void remove_window(std::span<const std::string> webviews);
-  // The web view committed its document `document`; the listeners of the one before go.
-  void replace_document(std::string_view webview, DocumentId document);
+  // The web view committed its document `document` at history entry `entry` of `history`; the
+  // listeners of the one before stop hearing, and are kept while it may come back.
+  void commit_document(std::string_view webview, DocumentId document, HistoryEntry entry = 0,
+                       std::span<const HistoryEntry> history = {});
+  // What the document shown in the web view said about itself (a document message).
+  void document_said(std::string_view webview, std::string_view message);
 
  private:
   Result<void> deliver(std::string_view event, const Json& payload, const Audience& audience);

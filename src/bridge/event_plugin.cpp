@@ -75,7 +75,9 @@ std::string_view EventPlugin::name() const {
 }
 
 std::string EventPlugin::page_script() const {
-  return std::string(js::event_plugin_js);
+  std::string script(js::event_plugin_js);
+  script += js::event_document_js;
+  return script;
 }
 
 std::vector<std::string> EventPlugin::error_texts() const {

@@ -1,6 +1,7 @@
 # Event bus: targets, event names, the listener registry, its page scripts and the bus itself.
 target_sources(veltrane_bridge PRIVATE
   delivery_target.cpp
+  document_message.cpp
   event_name.cpp
   listener_registry.cpp
   event_scripts.cpp
@@ -10,5 +11,6 @@ target_sources(veltrane_bridge PRIVATE
 veltrane_embed_scripts(veltrane_bridge event_scripts_js.h veltrane::js
   scripts/event_delivery.js
   scripts/event_plugin.js
+  scripts/event_document.js
   scripts/event_listen.js
 )

@@ -18,11 +18,11 @@ ListenerRegistry::Listeners::iterator ListenerRegistry::position_of(Listeners& l
 bool ListenerRegistry::add(std::string_view webview, std::string_view event, EventId id,
                            DeliveryTarget target, DocumentId document) {
   std::lock_guard lock(m_mutex);
-  if (auto current = m_documents.find(webview); current != m_documents.end() && document < current->second)
-    return false;
   auto webview_it = m_webviews.find(webview);
-  if (webview_it == m_webviews.end()) webview_it = m_webviews.emplace(std::string(webview), Events{}).first;
-  auto& events = webview_it->second;
+  if (webview_it != m_webviews.end() && document < webview_it->second.shown_id) return false;
+  if (webview_it == m_webviews.end())
+    webview_it = m_webviews.emplace(std::string(webview), WebviewPart{}).first;
+  auto& events = webview_it->second.shown.events;
   auto event_it = events.find(event);
   if (event_it == events.end()) event_it = events.emplace(std::string(event), Listeners{}).first;
   auto& listeners = event_it->second;
@@ -34,46 +34,100 @@ bool ListenerRegistry::add(std::string_view webview, std::string_view event, Eve
   return true;
 }
 
-void ListenerRegistry::replace_document(std::string_view webview, DocumentId document) {
+void ListenerRegistry::commit_document(std::string_view webview, DocumentId document, HistoryEntry entry,
+                                       std::span<const HistoryEntry> history) {
   std::lock_guard lock(m_mutex);
-  if (auto it = m_webviews.find(webview); it != m_webviews.end()) m_webviews.erase(it);
-  if (auto it = m_documents.find(webview); it != m_documents.end())
-    it->second = document;
-  else
-    m_documents.emplace(std::string(webview), document);
+  auto webview_it = m_webviews.find(webview);
+  if (webview_it == m_webviews.end())
+    webview_it = m_webviews.emplace(std::string(webview), WebviewPart{}).first;
+  auto& part = webview_it->second;
+  // Every document left takes a place in the engine's cache, even one that cannot come back to
+  // anything here (no listeners, or never named).
+  part.left.push_back(std::move(part.shown));
+  part.shown = Document{{}, entry, {}};
+  part.shown_id = document;
+  std::erase_if(part.left, [&](const Document& left) {
+    return std::find(history.begin(), history.end(), left.entry) == history.end();
+  });
+  // The one at the entry now shown is about to come back or to be replaced, so it takes no place of
+  // the others'.
+  auto others = static_cast<std::size_t>(std::count_if(
+      part.left.begin(), part.left.end(), [&](const Document& left) { return left.entry != entry; }));
+  for (auto it = part.left.begin(); others > kCachedDocuments && it != part.left.end();) {
+    if (it->entry == entry) {
+      ++it;
+      continue;
+    }
+    it = part.left.erase(it);
+    --others;
+  }
+}
+
+void ListenerRegistry::document_started(std::string_view webview, std::string_view token) {
+  std::lock_guard lock(m_mutex);
+  auto webview_it = m_webviews.find(webview);
+  if (webview_it == m_webviews.end())
+    webview_it = m_webviews.emplace(std::string(webview), WebviewPart{}).first;
+  auto& part = webview_it->second;
+  if (!part.shown.token.empty() || token.empty()) return;
+  part.shown.token = std::string(token);
+  std::erase_if(part.left, [&](const Document& left) { return left.entry == part.shown.entry; });
+}
+
+void ListenerRegistry::document_restored(std::string_view webview, std::string_view token) {
+  std::lock_guard lock(m_mutex);
+  auto webview_it = m_webviews.find(webview);
+  if (webview_it == m_webviews.end() || token.empty()) return;
+  auto& part = webview_it->second;
+  if (!part.shown.token.empty()) return;
+  part.shown.token = std::string(token);
+  auto left = std::find_if(part.left.begin(), part.left.end(),
+                           [&](const Document& document) { return document.token == token; });
+  if (left == part.left.end()) return;
+  // What the document registered since it came back joins what it had, in id order.
+  for (auto& [event, listeners] : left->events) {
+    auto& shown = part.shown.events[event];
+    for (auto& listener : listeners) {
+      auto at = position_of(shown, listener.id);
+      if (at == shown.end() || at->id != listener.id) shown.insert(at, std::move(listener));
+    }
+  }
+  part.left.erase(left);
+}
+
+void ListenerRegistry::remove_from(Events& events, std::string_view event, EventId id) {
+  auto event_it = events.find(event);
+  if (event_it == events.end()) return;
+  auto& listeners = event_it->second;
+  if (auto at = position_of(listeners, id); at != listeners.end() && at->id == id) listeners.erase(at);
+  if (listeners.empty()) events.erase(event_it);
 }
 
 void ListenerRegistry::remove(std::string_view event, EventId id) {
   std::lock_guard lock(m_mutex);
-  for (auto webview_it = m_webviews.begin(); webview_it != m_webviews.end();) {
-    auto& events = webview_it->second;
-    if (auto event_it = events.find(event); event_it != events.end()) {
-      auto& listeners = event_it->second;
-      if (auto at = position_of(listeners, id); at != listeners.end() && at->id == id) listeners.erase(at);
-      if (listeners.empty()) events.erase(event_it);
-    }
-    webview_it = events.empty() ? m_webviews.erase(webview_it) : std::next(webview_it);
+  for (auto& [webview, part] : m_webviews) {
+    remove_from(part.shown.events, event, id);
+    for (auto& left : part.left) remove_from(left.events, event, id);
   }
 }
 
 void ListenerRegistry::remove_webview(std::string_view webview) {
   std::lock_guard lock(m_mutex);
   if (auto it = m_webviews.find(webview); it != m_webviews.end()) m_webviews.erase(it);
-  if (auto it = m_documents.find(webview); it != m_documents.end()) m_documents.erase(it);
 }
 
 void ListenerRegistry::remove_webviews(std::span<const std::string> webviews) {
   std::lock_guard lock(m_mutex);
   for (const auto& webview : webviews) {
     if (auto it = m_webviews.find(webview); it != m_webviews.end()) m_webviews.erase(it);
-    if (auto it = m_documents.find(webview); it != m_documents.end()) m_documents.erase(it);
   }
 }
 
 std::vector<WebviewListeners> ListenerRegistry::collect(std::string_view event, const Filter& filter) const {
   std::vector<WebviewListeners> found;
   std::lock_guard lock(m_mutex);
-  for (const auto& [webview, events] : m_webviews) {
+  for (const auto& [webview, part] : m_webviews) {
+    const auto& events = part.shown.events;
     auto event_it = events.find(event);
     if (event_it == events.end()) continue;
     std::vector<EventId> ids;
@@ -88,7 +142,8 @@ std::vector<WebviewListeners> ListenerRegistry::collect(std::string_view event, 
 
 bool ListenerRegistry::has_listener(std::string_view event, const Filter& filter) const {
   std::lock_guard lock(m_mutex);
-  for (const auto& [webview, events] : m_webviews) {
+  for (const auto& [webview, part] : m_webviews) {
+    const auto& events = part.shown.events;
     auto event_it = events.find(event);
     if (event_it == events.end()) continue;
     for (const auto& listener : event_it->second) {

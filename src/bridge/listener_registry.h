@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -16,6 +18,12 @@ namespace veltrane {
 using EventId = std::uint32_t;
 // Numbers the documents that one web view shows, counting up from 0 at each commit.
 using DocumentId = std::uint64_t;
+// Names one entry of a web view's history for as long as the entry stays in it.
+using HistoryEntry = std::uint64_t;
+
+// How many documents a web view has left that the engine may still hold in its page cache and
+// restore: its browser cache model keeps two pages.
+inline constexpr std::size_t kCachedDocuments = 2;
 
 // Takes the next id of the process-wide counter that page and native listeners share; the first
 // id is 0 and ids are never reused. Safe from any thread.
@@ -38,8 +46,18 @@ class ListenerRegistry {
   // web view has moved on to a later document.
   bool add(std::string_view webview, std::string_view event, EventId id, DeliveryTarget target,
            DocumentId document = 0);
-  // The web view now shows `document`: the listeners of its earlier documents went with them.
-  void replace_document(std::string_view webview, DocumentId document);
+  // The web view now shows `document`, at the entry `entry` of its history, which holds the
+  // entries `history`. The listeners of the document it left stop hearing anything, but are kept,
+  // as the engine may keep that document in its page cache: while its entry stays in the history
+  // and it is among the last kCachedDocuments documents left.
+  void commit_document(std::string_view webview, DocumentId document, HistoryEntry entry = 0,
+                       std::span<const HistoryEntry> history = {});
+  // The document shown now began and named itself `token`. Being new, it replaced whatever
+  // document the engine had kept at its history entry. Only the first name of a document counts.
+  void document_started(std::string_view webview, std::string_view token);
+  // The document shown now is the one named `token`, restored from the page cache: the listeners
+  // it had when it left count again. Ignored when the document shown has a name already.
+  void document_restored(std::string_view webview, std::string_view token);
   // Removes the listener `id` of `event` from every web view; sets left empty are dropped.
   void remove(std::string_view event, EventId id);
   void remove_webview(std::string_view webview);
@@ -63,9 +81,22 @@ class ListenerRegistry {
   // Where listener `id` is, or would go, in `listeners`.
   static Listeners::iterator position_of(Listeners& listeners, EventId id);
 
+  // The listeners of one document, with the name it gave itself and its place in the history.
+  struct Document {
+    std::string token;
+    HistoryEntry entry = 0;
+    Events events;
+  };
+  struct WebviewPart {
+    DocumentId shown_id = 0;
+    Document shown;
+    std::deque<Document> left;  // documents it left that may come back, oldest first
+  };
+
+  static void remove_from(Events& events, std::string_view event, EventId id);
+
   mutable std::mutex m_mutex;
-  std::map<std::string, Events, std::less<>> m_webviews;
-  std::map<std::string, DocumentId, std::less<>> m_documents;
+  std::map<std::string, WebviewPart, std::less<>> m_webviews;
 };
 
 }  // namespace veltrane

@@ -2,6 +2,7 @@
 
 #include "shell/application.h"
 #include "shell/main_thread.h"
+#include "shell/shell_hooks.h"
 #include "shell/toolkit_objects.h"
 #include "shell/webview.h"
 
@@ -9,13 +10,45 @@ namespace veltrane {
 
 namespace {
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+constexpr const char* kEntryKey = "veltrane-history-entry";
+
+// The engine keeps one item object per entry while the entry is in the history; its number is
+// given on first sight and never reused, where the object's address could be.
+std::uint64_t entry_of(WebKitBackForwardListItem* item) {
+  static std::uint64_t last = 0;
+  if (!item) return 0;
+  auto* number = static_cast<std::uint64_t*>(g_object_get_data(G_OBJECT(item), kEntryKey));
+  if (!number) {
+    number = new std::uint64_t(++last);
+    g_object_set_data_full(G_OBJECT(item), kEntryKey, number,
+                           [](gpointer data) { delete static_cast<std::uint64_t*>(data); });
+  }
+  return *number;
+}
+
+DocumentCommit commit_of(WebKitWebView* view, std::uint64_t document) {
+  DocumentCommit commit;
+  commit.document = document;
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view);
+  commit.entry = entry_of(webkit_back_forward_list_get_current_item(list));
+  commit.history.push_back(commit.entry);
+  for (GList* (*part)(WebKitBackForwardList*) :
+       {webkit_back_forward_list_get_back_list, webkit_back_forward_list_get_forward_list}) {
+    GList* items = part(list);
+    for (GList* item = items; item; item = item->next)
+      commit.history.push_back(entry_of(WEBKIT_BACK_FORWARD_LIST_ITEM(item->data)));
+    g_list_free(items);
+  }
+  return commit;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   auto webview = static_cast<std::weak_ptr<Webview>*>(data)->lock();
   Application* app = Application::current();
   if (!webview || !webview->alive() || !app) return;
-  ++webview->impl().document;
-  app->hooks().on_document_committed(*webview);
+  const auto document = ++webview->impl().document;
+  app->hooks().on_document_committed(*webview, commit_of(view, document));
 }
 
 }  // namespace

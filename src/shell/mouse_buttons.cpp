@@ -47,10 +47,15 @@ int count_click(ButtonState& state, const GdkEventButton& event, GtkSettings* se
   return state.clicks;
 }
 
-double effective_zoom(WebKitWebView* view) {
+// How many of the widget's pixels make one of the page's: the engine scales the whole page by its
+// zoom level times the desktop's text scale (the font resolution against 96 dots per inch, as
+// GDK_DPI_SCALE or a large-text setting make it), and leaves the page as it is when it zooms text only.
+double page_scale(WebKitWebView* view) {
+  if (webkit_settings_get_zoom_text_only(webkit_web_view_get_settings(view))) return 1;
   double level = webkit_web_view_get_zoom_level(view);
-  if (webkit_settings_get_zoom_text_only(webkit_web_view_get_settings(view)) || level <= 0) return 1;
-  return level;
+  if (level <= 0) level = 1;
+  const double resolution = gdk_screen_get_resolution(gtk_widget_get_screen(GTK_WIDGET(view)));
+  return resolution > 0 ? level * resolution / 96.0 : level;
 }
 
 // The DOM's `buttons` mask: primary 1, secondary 2, middle 4, back 8, forward 16.
@@ -84,9 +89,9 @@ gboolean on_button(GtkWidget* widget, GdkEventButton* event, gpointer data) {
                                      : std::max(held->clicks, 1);
 
   auto* view = WEBKIT_WEB_VIEW(widget);
-  double zoom = effective_zoom(view);
-  double x = event->x / zoom;
-  double y = event->y / zoom;
+  const double scale = page_scale(view);
+  double x = event->x / scale;
+  double y = event->y / scale;
   int origin_x = 0;
   int origin_y = 0;
   window_origin(widget, origin_x, origin_y);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,18 @@ namespace veltrane {
 class Application;
 class Webview;
 class Window;
+
+// The script-message handler on which the documents of a web view say who they are.
+inline constexpr char kDocumentMessageHandler[] = "__SHELL_DOCUMENT__";
+
+// One commit of a web view's top-level frame: the document's number, and the entry of the
+// history that it shows among the entries the history holds now. An entry keeps its number for
+// as long as it stays in the history.
+struct DocumentCommit {
+  std::uint64_t document = 0;
+  std::uint64_t entry = 0;
+  std::vector<std::uint64_t> history;
+};
 
 // The seam between the windowing layer and the bridge: the shell calls these on the main
 // thread; the bridge answers pages, routes calls and raises events.
@@ -37,9 +50,12 @@ class ShellHooks {
 
   virtual void on_window_created(Window& window) = 0;
   virtual void on_webview_created(Webview& webview) = 0;
-  // The web view's top-level frame committed a new document (navigation, reload, recovery); what
-  // the page recorded for the one before is no use to anyone now.
-  virtual void on_document_committed(Webview& webview) = 0;
+  // The web view's top-level frame committed a document (navigation, reload, recovery, or one
+  // the engine restored from its page cache); what the page recorded for the one before stops
+  // counting, and may count again if that one comes back.
+  virtual void on_document_committed(Webview& webview, const DocumentCommit& commit) = 0;
+  // A text posted on the web view's document channel, where documents say who they are.
+  virtual void on_document_message(Webview& webview, std::string message) = 0;
   // Called while the window and its web views still answer their labels.
   virtual void on_window_destroyed(Window& window) = 0;
 };

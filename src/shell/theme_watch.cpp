@@ -76,6 +76,19 @@ void on_setting_changed(GDBusConnection*, const char*, const char*, const char*,
   });
 }
 
+// The portal came (back) onto the bus, perhaps after the desktop's scheme changed while it was
+// away, or for the first time after the windows asked it: its answer is applied, with the event,
+// when it differs from what the windows show. Main thread.
+void follow_returned_portal(Application& app) {
+  app.theme_watch().read([asked_at = g_desktop.changes](Theme theme) {
+    main_thread::post([asked_at, theme] {
+      // A change signal heard after the question is newer than this answer.
+      if (asked_at != g_desktop.changes || theme == g_desktop.theme) return;
+      if (Application* app = Application::current()) apply_theme(*app, theme);
+    });
+  });
+}
+
 // One request for the colour scheme, to be answered by its deadline.
 struct Read {
   std::function<void(Theme)> done;
@@ -128,6 +141,9 @@ struct ThemeWatch::Impl {
   Bus state = Bus::Connecting;
   GObjectPtr<GDBusConnection> bus;
   guint subscription = 0;
+  guint portal_watch = 0;
+  // Whether the first word on the portal's name came: what it finds, the windows' own Reads cover.
+  bool portal_known = false;
   GSource* connect_limit = nullptr;
   std::vector<Read> waiting;  // asked before the bus let us in
   unsigned in_flight = 0;     // operations whose callbacks have yet to run
@@ -173,6 +189,8 @@ struct ThemeWatch::Impl {
     subscription = g_dbus_connection_signal_subscribe(
         bus.get(), kPortalService, kPortalSettingsInterface, "SettingChanged", kPortalObjectPath,
         kAppearanceNamespace, G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed, nullptr, nullptr);
+    portal_watch = g_bus_watch_name_on_connection(bus.get(), kPortalService, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                  on_portal_appeared, on_portal_vanished, this, nullptr);
     for (auto& read : asked) call_read(std::move(read));
   }
 
@@ -210,6 +228,7 @@ struct ThemeWatch::Impl {
     stopping = true;
     if (state == Bus::Connecting) settle(nullptr);
     if (subscription) g_dbus_connection_signal_unsubscribe(bus.get(), std::exchange(subscription, 0));
+    if (portal_watch) g_bus_unwatch_name(std::exchange(portal_watch, 0));
     if (in_flight == 0) g_main_loop_quit(loop);
   }
 
@@ -226,6 +245,18 @@ struct ThemeWatch::Impl {
     GErrorPtr failure(error);
     if (watch->state == Bus::Connecting) watch->settle(std::move(connection));
     watch->finished_one();
+  }
+
+  static void on_portal_appeared(GDBusConnection*, const char*, const char*, gpointer data) {
+    auto* watch = static_cast<Impl*>(data);
+    if (!std::exchange(watch->portal_known, true)) return;
+    main_thread::post([] {
+      if (Application* app = Application::current()) follow_returned_portal(*app);
+    });
+  }
+
+  static void on_portal_vanished(GDBusConnection*, const char*, gpointer data) {
+    static_cast<Impl*>(data)->portal_known = true;
   }
 
   static gboolean on_connect_limit(gpointer data) {

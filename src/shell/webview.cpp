@@ -6,6 +6,7 @@
 #include "shell/main_thread.h"
 #include "shell/mouse_buttons.h"
 #include "shell/recovery_page.h"
+#include "shell/shell_hooks.h"
 #include "shell/toolkit_objects.h"
 #include "shell/web_context.h"
 #include "shell/webview_close.h"
@@ -24,6 +25,13 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
   Application* app = Application::current();
   if (!webview || !webview->alive() || !app) return;
   app->hooks().on_script_message(*webview, compat::script_message_text(result));
+}
+
+void on_document_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto webview = static_cast<std::weak_ptr<Webview>*>(data)->lock();
+  Application* app = Application::current();
+  if (!webview || !webview->alive() || !app) return;
+  app->hooks().on_document_message(*webview, compat::script_message_text(result));
 }
 
 void add_script(WebKitUserContentManager* manager, std::string_view source) {
@@ -108,6 +116,11 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
   auto* weak = new std::weak_ptr<Webview>(webview);
   g_signal_connect_data(
       manager.get(), "script-message-received::ipc", G_CALLBACK(on_script_message), weak,
+      [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Webview>*>(data); }, GConnectFlags{});
+  webkit_user_content_manager_register_script_message_handler(manager.get(), kDocumentMessageHandler);
+  g_signal_connect_data(
+      manager.get(), (std::string("script-message-received::") + kDocumentMessageHandler).c_str(),
+      G_CALLBACK(on_document_message), new std::weak_ptr<Webview>(webview),
       [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Webview>*>(data); }, GConnectFlags{});
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shared_web_context(),

@@ -6,5 +6,12 @@ veltrane_integration_test(bridge_transport_integration_test
           bridge/scheme_request_test.cpp)
 
 veltrane_integration_test(bridge_mouse_buttons_integration_test SEAT SOURCES bridge/mouse_buttons_test.cpp)
+# The same buttons under the desktop's text scale, which the engine applies to the whole page, and
+# under a large-text setting that an X settings manager of the test's own publishes.
+find_package(X11 REQUIRED)
+veltrane_integration_test(bridge_mouse_buttons_text_scale_integration_test SEAT
+  SOURCES bridge/mouse_buttons_text_scale_test.cpp window/xsettings_manager.cpp)
+target_link_libraries(bridge_mouse_buttons_text_scale_integration_test PRIVATE X11::X11)
+set_tests_properties(bridge_mouse_buttons_text_scale_integration_test PROPERTIES ENVIRONMENT "GDK_DPI_SCALE=1.5")
 
 veltrane_integration_test(bridge_channels_integration_test SOURCES bridge/reply_size_test.cpp)

@@ -1,11 +1,11 @@
 # The event family and the shell's own events as the page sees them.
 veltrane_integration_test(events_integration_test
   SOURCES events/event_reach_test.cpp events/webview_defaults_test.cpp)
-# The real window under a window manager: resizing, moving, focus and files dropped by this
-# process and by another client.
+# The real window under a window manager: resizing, moving, focus, files dropped by this process
+# and by another client, and pages that come back from the page cache.
 find_package(X11 REQUIRED)
 veltrane_integration_test(window_events_integration_test SEAT SOURCES events/window_events_test.cpp
-  events/other_client_drag.cpp events/xdnd_source.cpp events/wayland_drag_source.cpp)
+  events/page_cache_test.cpp events/other_client_drag.cpp events/xdnd_source.cpp events/wayland_drag_source.cpp)
 target_link_libraries(window_events_integration_test PRIVATE X11::X11)
 target_compile_definitions(window_events_integration_test PRIVATE VELTRANE_DRAG_SOURCE="$<TARGET_FILE:drag_source>")
 add_dependencies(window_events_integration_test drag_source)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,7 +13,7 @@
 namespace veltrane::testing {
 
 // A desktop settings portal on the private session bus of the test: owns the portal's name on a
-// connection and a thread of its own, answers Read for the colour scheme as told, and emits
+// connection of its own, served on a thread of its own, answers Read for the colour scheme as told, and emits
 // SettingChanged on request. Owning the name first keeps the bus from starting a real portal.
 class FakePortal {
  public:
@@ -29,12 +30,22 @@ class FakePortal {
   FakePortal();
   ~FakePortal();
 
+  // Ends the portal's connection, as a portal that exits does (its name goes with it; held Reads
+  // fail), and starts it again on a new connection that takes the name back.
+  void stop();
+  void start();
+
   void set_answer(Answer answer);
   // Emits SettingChanged(name_space, key, <value>) from the portal's name.
   void emit_change(const std::string& name_space, const std::string& key, GVariant* value);
+  // How many colour-scheme Reads it answered so far.
+  unsigned reads();
 
  private:
-  void run();
+  // Runs `work` on the portal's thread and waits for it.
+  void run_on_portal(const std::function<void()>& work);
+  bool connect();
+  void disconnect();
   static void on_method_call(GDBusConnection*, const char*, const char*, const char*, const char* method,
                              GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data);
 
@@ -43,6 +54,7 @@ class FakePortal {
   std::mutex m_mutex;
   Answer m_answer = Number{0};
   std::vector<GDBusMethodInvocation*> m_held;  // Reads left unanswered
+  unsigned m_reads = 0;
   GMainContext* m_context = nullptr;
   GMainLoop* m_loop = nullptr;
   GDBusConnection* m_connection = nullptr;

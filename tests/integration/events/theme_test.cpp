@@ -1,7 +1,10 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "events/event_page.h"
@@ -71,6 +74,73 @@ TEST_F(ThemeChange, SwitchingTheDesktopToLightSwitchesTheWindowAndTellsThePage) 
   EXPECT_EQ(heard.value, Json::array({"light"}));
   EXPECT_FALSE(prefers_dark());
 }
+
+// A portal that comes onto the bus after the shell, or comes back after it was away: the colour
+// scheme is read again, and only a scheme other than the one shown switches the window and tells
+// the page, once.
+struct ReturnCase {
+  const char* name;
+  std::optional<std::uint32_t> at_start;  // none: no portal when the shell starts
+  std::uint32_t on_return;
+  Json heard;
+};
+
+void PrintTo(const ReturnCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PortalReturns : public EventPageTest, public ::testing::WithParamInterface<ReturnCase> {
+ protected:
+  // The portal is there again for the cases after this one, however this one ended.
+  void TearDown() override {
+    EventPageTest::TearDown();
+    fake_portal().start();
+  }
+};
+
+TEST_P(PortalReturns, TheSchemeIsReadAgainAndAppliedWhenItDiffers) {
+  const auto& c = GetParam();
+  if (c.at_start) {
+    fake_portal().set_answer(FakePortal::Number{*c.at_start});
+  } else {
+    fake_portal().stop();
+  }
+  start(event_page());
+  EXPECT_EQ(prefers_dark(), c.at_start == 1u);
+  ASSERT_TRUE(
+      run_js("return await listenAs('theme', 'shell://theme-changed', {kind: 'Window', label: 'main'});").ok);
+
+  if (c.at_start) fake_portal().stop();
+  fake_portal().set_answer(FakePortal::Number{c.on_return});
+  const unsigned reads_before = fake_portal().reads();
+  fake_portal().start();
+  // The shell's Read is answered before the change signal below, on the same connection.
+  ASSERT_TRUE(wait_until([&] { return fake_portal().reads() > reads_before; }));
+  const bool return_dark = c.on_return == 1;
+  fake_portal().emit_change("org.freedesktop.appearance", "color-scheme",
+                            g_variant_new_uint32(return_dark ? 0 : 1));
+
+  Json expected = c.heard;
+  expected.push_back(return_dark ? "light" : "dark");
+  auto heard = run_js(
+      "const themes = () => heard.filter((h) => h.tag === 'theme').map((h) => h.envelope.payload);"
+      " while (!themes().includes(" +
+      expected.back().dump() +
+      ")) await new Promise((r) => setTimeout(r, 10));"
+      " await settle('after theme');"
+      " return themes();");
+  ASSERT_TRUE(heard.ok) << heard.error;
+  EXPECT_EQ(heard.value, expected);
+  EXPECT_EQ(prefers_dark(), !return_dark);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Portal, PortalReturns,
+    ::testing::Values(ReturnCase{"started_after_the_shell", std::nullopt, 1, Json::array({"dark"})},
+                      ReturnCase{"started_after_the_shell_light", std::nullopt, 0, Json::array()},
+                      ReturnCase{"back_with_another_scheme", 1, 2, Json::array({"light"})},
+                      ReturnCase{"back_with_the_same_scheme", 1, 1, Json::array()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Collects warnings of the default log domain, which may arrive on any thread.
 class WarningLog {

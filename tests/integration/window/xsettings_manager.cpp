@@ -54,8 +54,16 @@ bool XSettingsManager::connected() const {
 }
 
 void XSettingsManager::set_window_scale(std::int32_t scale) {
+  publish("Gdk/WindowScalingFactor", scale);
+}
+
+void XSettingsManager::set_font_resolution(std::int32_t dpi_1024) {
+  publish("Xft/DPI", dpi_1024);
+}
+
+void XSettingsManager::publish(const std::string& name, std::int32_t value) {
   auto& impl = *m_impl;
-  auto data = impl.settings_data("Gdk/WindowScalingFactor", scale);
+  auto data = impl.settings_data(name, value);
   XChangeProperty(impl.display, impl.window, impl.settings, impl.settings, 8, PropModeReplace, data.data(),
                   static_cast<int>(data.size()));
   if (!impl.owner) {

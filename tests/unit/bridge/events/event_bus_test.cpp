@@ -283,7 +283,7 @@ TEST_F(EventBusTest, ClosedWebviewsAndWindowsLoseTheirListeners) {
 TEST_F(EventBusTest, ACommittedDocumentTakesTheListenersOfTheOneBefore) {
   ASSERT_TRUE(m_bus.listen("main", "e", DeliveryTarget::window("main"), 1, 1));
   auto kept = listen(m_other, "e", DeliveryTarget::window("other"));
-  m_bus.replace_document("main", 2);
+  m_bus.commit_document("main", 2);
   EXPECT_FALSE(m_bus.has_window_listener("main", "e"));
   EXPECT_TRUE(m_bus.has_window_listener("other", "e"));
   // A call of the replaced document that is answered late records nothing; the new one's does.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veltrane {
+
+// What a document of the top-level frame says about itself: that it began, naming itself with a
+// random token only it knows ("started:<token>"), or that the engine restored it from its page
+// cache ("restored:<token>"). The token is 32 lower-case hexadecimal digits.
+struct DocumentMessage {
+  enum class Kind { Started, Restored };
+  Kind kind;
+  std::string token;
+};
+
+// Nothing for any other text: frames and page code can post on the handler too.
+std::optional<DocumentMessage> parse_document_message(std::string_view text);
+
+}  // namespace veltrane
