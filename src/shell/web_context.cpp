@@ -11,6 +11,7 @@
 #include "shell/persistent_cookies.h"
 #include "shell/recovery_page.h"
 #include "shell/scheme_request_impl.h"
+#include "shell/web_process_memory.h"
 
 namespace veltrane {
 
@@ -62,7 +63,9 @@ void on_recovery_scheme(WebKitURISchemeRequest* request, gpointer) {
 
 WebKitWebContext* shared_web_context() {
   static WebKitWebContext* context = [] {
-    WebKitWebContext* ctx = webkit_web_context_get_default();
+    Application* app = Application::current();
+    WebKitWebContext* ctx = new_memory_limited_web_context(app ? app->web_process_memory()
+                                                               : web_process_memory_for_this_machine());
     const char* automation = std::getenv("SHELL_WEBVIEW_AUTOMATION");
     g_automation = automation && std::strcmp(automation, "true") == 0;
     webkit_web_context_set_automation_allowed(ctx, g_automation);
