@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "bridge/image.h"
 #include "permissions/access_decision.h"
 #include "support/arguments.h"
 
@@ -62,6 +63,17 @@ void write_bridge_errors(std::string& out) {
                   as_code(invalid_args("{}", "{}", "{}").message));
   out += fmt::format("  {} for a missing one or\n", as_code(argument_error(Arguments("{}", Json::object()))));
   out += fmt::format("  {} when the call sent bytes.\n\n", as_code(argument_error(Arguments("{}", Bytes{}))));
+}
+
+void write_resource_lifetime(std::string& out) {
+  out += "## Resource ids\n\n";
+  out += fmt::format(
+      "Images, menus and menu items that a command answers by resource id (`rid`) are held in the calling\n"
+      "web view's table. They stay there through the page's reloads and navigations, until the page closes\n"
+      "them with `plugin:resources|close` or the web view ends. When the page's web process ends (it crashed,\n"
+      "ran out of memory, or was ended because the page stopped responding), the table is emptied: the\n"
+      "document that could name them is gone, and an old id answers {}.\n\n",
+      as_code(kInvalidResourceIdText));
 }
 
 void write_errors(std::string& out, const Plugin& plugin) {
@@ -128,6 +140,7 @@ std::string command_reference_markdown(const CommandSources& sources) {
       "the window `main`; every other key is refused.\n\n",
       sources.granted_keys.size());
   write_bridge_errors(out);
+  write_resource_lifetime(out);
   for (const auto& family : group_granted_commands(sources.plugins, sources.granted_keys))
     write_family(out, family);
   for (const Plugin* plugin : ungated_families(sources.plugins, sources.granted_keys)) {

@@ -57,6 +57,7 @@ Result<std::unique_ptr<Application>> Application::Builder::build(ApplicationCont
   present_desktop_identity(context);
   std::unique_ptr<Application> app(
       new Application(std::move(context), m_invoke_key, std::move(m_setup), m_recovery_timing));
+  app->m_web_process_memory = m_web_process_memory;
   g_current = app.get();
   if (m_hooks_factory) app->m_hooks = m_hooks_factory(*app);
   if (!app->m_hooks) return fail("no bridge was installed");

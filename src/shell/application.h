@@ -10,6 +10,7 @@
 #include "shell/application_context.h"
 #include "shell/recovery_timing.h"
 #include "shell/shell_hooks.h"
+#include "shell/web_process_memory.h"
 #include "support/resource_store.h"
 #include "support/result.h"
 
@@ -39,6 +40,8 @@ class Application {
     void set_hooks_factory(HooksFactory factory) { m_hooks_factory = std::move(factory); }
     const std::string& invoke_key() const { return m_invoke_key; }
     void set_recovery_timing(RecoveryTiming timing) { m_recovery_timing = timing; }
+    // The web processes' memory limit; the first application of a process decides it for all.
+    void set_web_process_memory(WebProcessMemory memory) { m_web_process_memory = memory; }
 
     // Builds on the calling thread, which becomes the main thread; initialises the toolkit
     // first unless init_toolkit() already did.
@@ -50,6 +53,7 @@ class Application {
     SetupHook m_setup;
     HooksFactory m_hooks_factory;
     RecoveryTiming m_recovery_timing;
+    WebProcessMemory m_web_process_memory = web_process_memory_for_this_machine();
   };
 
   ~Application();
@@ -75,6 +79,7 @@ class Application {
   ResourceStore& resources() { return m_resources; }
   ShellHooks& hooks() { return *m_hooks; }
   const RecoveryTiming& recovery_timing() const { return m_recovery_timing; }
+  const WebProcessMemory& web_process_memory() const { return m_web_process_memory; }
   // Any thread: the desktop's colour scheme, followed for the whole life of the application.
   ThemeWatch& theme_watch() const { return *m_theme_watch; }
 
@@ -96,6 +101,7 @@ class Application {
   std::string m_invoke_key;
   SetupHook m_setup;
   RecoveryTiming m_recovery_timing;
+  WebProcessMemory m_web_process_memory;
   std::unique_ptr<ShellHooks> m_hooks;
   std::unique_ptr<ThemeWatch> m_theme_watch;
   ResourceStore m_resources;

@@ -13,6 +13,7 @@
 #include "shell/recovery_page.h"
 #include "shell/scheme_request_impl.h"
 #include "shell/store_health.h"
+#include "shell/web_process_memory.h"
 
 namespace veltrane {
 
@@ -64,7 +65,9 @@ void on_recovery_scheme(WebKitURISchemeRequest* request, gpointer) {
 
 WebKitWebContext* shared_web_context() {
   static WebKitWebContext* context = [] {
-    WebKitWebContext* ctx = webkit_web_context_get_default();
+    Application* app = Application::current();
+    WebKitWebContext* ctx = new_memory_limited_web_context(app ? app->web_process_memory()
+                                                               : web_process_memory_for_this_machine());
     // The engine opens its stores lazily, once a web view needs them, so this comes first.
     if (std::optional<StoreFolders> folders = engine_store_folders(ctx)) look_after_stores(*folders);
     const char* automation = std::getenv("SHELL_WEBVIEW_AUTOMATION");

@@ -5,7 +5,8 @@
 namespace veltrane {
 
 // The web context shared by every web view of the process, created on first use: the
-// engine's default persistent store, the "ipc" and "shell" schemes, and the automation switch.
+// engine's default persistent store, the "ipc" and "shell" schemes, the automation switch, and the
+// web processes' memory limit of the application current at that time.
 WebKitWebContext* shared_web_context();
 
 // Whether the automation switch allowed remote control of the shared context.

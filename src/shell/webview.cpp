@@ -1,6 +1,7 @@
 #include "shell/webview.h"
 
 #include "shell/application.h"
+#include "shell/crashed_document.h"
 #include "shell/document_commits.h"
 #include "shell/load_recovery.h"
 #include "shell/main_thread.h"
@@ -132,6 +133,7 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
   watch_load_recovery(app, view);
   webview->impl().view = view;
   watch_document_commits(webview);
+  release_resources_of_crashed_documents(webview);
   handle_close_requests(webview);
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto webview = static_cast<std::weak_ptr<Webview>*>(data)->lock();

@@ -25,7 +25,8 @@ class Webview final : public ScriptTarget, public std::enable_shared_from_this<W
   void evaluate_script(std::string script) override;
   // Any thread.
   std::shared_ptr<Window> window() const;
-  // Any thread. The page's resource table; it ends with the web view.
+  // Any thread. The page's resource table; it ends with the web view, and is emptied when the
+  // web process ends.
   ResourceStore& resources();
   // Any thread: false once the web view was destroyed.
   bool alive() const;

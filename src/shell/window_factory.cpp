@@ -8,6 +8,7 @@
 #include "shell/drag_drop.h"
 #include "shell/main_thread.h"
 #include "shell/toolkit_objects.h"
+#include "shell/unresponsive_page.h"
 #include "shell/wayland_app_id.h"
 #include "shell/window_fit.h"
 #include "shell/window_placement.h"
@@ -208,6 +209,7 @@ Result<std::shared_ptr<Window>> build_window(Application& app, const WindowDefin
   auto webview = create_webview(app, window, definition);
   if (definition.drag_drop_enabled) watch_file_drops(webview);
   gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(webview->native_handle()), TRUE, TRUE, 0);
+  show_when_page_stops_responding(GTK_BOX(box), static_cast<WebKitWebView*>(webview->native_handle()));
   {
     std::lock_guard lock(window->impl().webviews_mutex);
     window->impl().webviews.push_back(webview);

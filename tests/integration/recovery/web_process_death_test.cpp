@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,71 @@ TEST_F(WebProcessDeath, APageThatKeepsDyingIsRetriedAtGrowingIntervals) {
   ASSERT_TRUE(new_document_loaded()) << uri();
   EXPECT_EQ(std::ranges::count(loop.commits(), 'P'), pages);
   EXPECT_TRUE(invoke("plugin:app|version").ok);
+
+// Reloads and navigations keep the page's resources (the table lives with the web view); the end
+// of the web process empties it, since no page is left that could name the ids.
+TEST_F(WebProcessDeath, OnlyTheEndOfTheWebProcessReleasesThePagesResources) {
+  start_hosted(RecoveryTiming{});
+  auto held = run_js(R"(
+    const shell = window.__SHELL_INTERNALS__;
+    const image = await shell.invoke('plugin:image|new', {rgba: [1, 2, 3, 4], width: 1, height: 1});
+    const [menu] = await shell.invoke('plugin:menu|create_default');
+    const items = await shell.invoke('plugin:menu|items', {rid: menu, kind: 'Menu'});
+    return {image, menu, item: items[0][0]};)");
+  ASSERT_TRUE(held.ok) << held.error;
+  auto& resources = app().webview("main")->resources();
+  std::size_t holding = resources.size();
+  ASSERT_GE(holding, 3u);
+  // Each id as the page asks about it, and the text it hears once the id is gone.
+  auto answers = [&](const Json& ids) {
+    std::string image = ids["image"].dump(), menu = ids["menu"].dump(), item = ids["item"].dump();
+    std::vector<JsResult> results;
+    results.push_back(invoke("plugin:image|size", Json{{"rid", ids["image"]}}));
+    results.push_back(invoke("plugin:menu|items", Json{{"rid", ids["menu"]}, {"kind", "Menu"}}));
+    results.push_back(invoke("plugin:menu|text", Json{{"rid", ids["item"]}, {"kind", "Submenu"}}));
+    return std::make_pair(results, std::vector<std::string>{"The resource id " + image + " is invalid.",
+                                                            "The resource id " + menu + " is invalid.",
+                                                            "The resource id " + item + " is invalid."});
+  };
+
+  struct Step {
+    const char* name;
+    std::function<void()> end_document;
+    bool kept;
+  } steps[] = {
+      {"reload", [&] { run_js("setTimeout(() => location.reload(), 0); return null;"); }, true},
+      {"navigation", [&] { run_js("setTimeout(() => { location.href = '/next'; }, 0); return null;"); },
+       true},
+      {"web process killed", [&] { kill_page_process(); }, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    mark_document();
+    step.end_document();
+    ASSERT_TRUE(wait_until(
+        [&] {
+          return !webkit_web_view_is_loading(view) &&
+                 run_js("return window.oldDocument === undefined && !!window.__SHELL_INTERNALS__;").value ==
+                     Json(true);
+        },
+        60000ms));
+    EXPECT_EQ(resources.size(), step.kept ? holding : 0u);
+    auto [results, gone] = answers(held.value);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      if (step.kept) {
+        EXPECT_TRUE(results[i].ok) << i << ": " << results[i].error;
+      } else {
+        EXPECT_FALSE(results[i].ok) << i;
+        EXPECT_EQ(results[i].error, Json(gone[i])) << i;
+      }
+    }
+    // Asking for a menu's items enters them into the table once more.
+    holding = resources.size();
+  }
+  // The next document holds its own.
+  auto fresh = invoke("plugin:image|new", Json{{"rgba", {1, 2, 3, 4}}, {"width", 1}, {"height", 1}});
+  ASSERT_TRUE(fresh.ok) << fresh.error;
+  EXPECT_TRUE(invoke("plugin:image|size", Json{{"rid", fresh.value}}).ok);
 }
 
 }  // namespace
