@@ -192,6 +192,7 @@ TEST_F(WebProcessDeath, APageThatKeepsDyingIsRetriedAtGrowingIntervals) {
   ASSERT_TRUE(new_document_loaded()) << uri();
   EXPECT_EQ(std::ranges::count(loop.commits(), 'P'), pages);
   EXPECT_TRUE(invoke("plugin:app|version").ok);
+}
 
 // Reloads and navigations keep the page's resources (the table lives with the web view); the end
 // of the web process empties it, since no page is left that could name the ids.
