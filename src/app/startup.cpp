@@ -15,6 +15,7 @@
 #include "app/shell_assembly.h"
 #include "shell/application.h"
 #include "shell/silent_session_bus.h"
+#include "shell/termination_signals.h"
 
 namespace veltrane {
 
@@ -73,6 +74,9 @@ ApplicationContext assemble_on_worker() {
 int run() {
   // First, while this is the only thread.
   refuse_silent_session_bus();
+  // An ending signal before the window exists ends the program at the next of these points,
+  // without opening anything.
+  if (termination_requested()) return 0;
   auto builder = Application::Builder::create();
   if (!builder) fatal("error while building shell application: " + builder.error().message);
   builder->set_setup([](Application&) { return Result<void>{}; });
@@ -80,8 +84,10 @@ int run() {
   install_bridge(*builder);
 
   ApplicationContext context = assemble_on_worker();
+  if (termination_requested()) return 0;
 
   if (auto toolkit = Application::init_toolkit(); !toolkit) fatal(toolkit.error().message);
+  if (termination_requested()) return 0;
   auto app = builder->build(std::move(context));
   if (!app) fatal("error while building shell application: " + app.error().message);
   return (*app)->run([](AppEvent) {});

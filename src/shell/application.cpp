@@ -103,6 +103,11 @@ int Application::run(EventCallback callback) {
     for (auto& window : open) window->destroy();
   });
   main_thread::post([this, &callback] {
+    // A signal that came before the loop ran ends it before the window opens.
+    if (m_exiting || termination_requested()) {
+      exit(0);
+      return;
+    }
     if (auto started = start(); !started) {
       std::fprintf(stderr, "Failed to setup app: %s\n", started.error().message.c_str());
       std::exit(101);
