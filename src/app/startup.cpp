@@ -15,6 +15,7 @@
 #include "app/shell_assembly.h"
 #include "shell/application.h"
 #include "shell/silent_session_bus.h"
+#include "shell/single_instance.h"
 #include "shell/termination_signals.h"
 
 namespace veltrane {
@@ -86,10 +87,23 @@ int run() {
   ApplicationContext context = assemble_on_worker();
   if (termination_requested()) return 0;
 
+  auto instance = SingleInstance::claim(context.settings.identifier);
+  switch (instance->standing()) {
+    case SingleInstance::Standing::First:
+      break;
+    case SingleInstance::Standing::HandedOver:
+      return 0;
+    case SingleInstance::Standing::LockedOut:
+      std::fprintf(stderr, "Veltrane is already running: %s is locked by the running instance\n",
+                   instance->lock_path().c_str());
+      return SingleInstance::kLockedOutStatus;
+  }
+
   if (auto toolkit = Application::init_toolkit(); !toolkit) fatal(toolkit.error().message);
   if (termination_requested()) return 0;
   auto app = builder->build(std::move(context));
   if (!app) fatal("error while building shell application: " + app.error().message);
+  instance->on_present([&application = **app](const std::string& startup_id) { application.present(startup_id); });
   return (*app)->run([](AppEvent) {});
 }
 

@@ -181,6 +181,17 @@ void Application::forget_window(const std::string& label) {
   if (empty) exit(0);
 }
 
+void Application::present(const std::string& startup_id) {
+  main_thread::assert_current();
+  for (auto& window : windows()) {
+    auto* native = static_cast<GtkWindow*>(window->native_handle());
+    if (!native) continue;
+    // The launcher's id tells the window manager that the user asked for this window now.
+    if (!startup_id.empty()) gtk_window_set_startup_id(native, startup_id.c_str());
+    gtk_window_present(native);
+  }
+}
+
 void Application::exit(int status) {
   m_exiting = true;
   m_exit_status = status;

@@ -114,37 +114,55 @@ def blocks_ending_signals(pid):
     return False
 
 
+def launch(home, env=None, **kwargs):
+    """The program with the throwaway `home`, in a session and process group of its own, as a
+    terminal starts a job."""
+    environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") or k == "XDG_RUNTIME_DIR"}
+    environment["HOME"] = home
+    environment.update(env or {})
+    kwargs.setdefault("stdout", subprocess.DEVNULL)
+    kwargs.setdefault("stderr", subprocess.DEVNULL)
+    return subprocess.Popen([BIN], env=environment, start_new_session=True, **kwargs)
+
+
+def kill_group(process):
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    process.wait(timeout=60)
+
+
+def serve_storing(test):
+    """The storing app on the test port for the length of `test`."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Storing)
+    server.lock = threading.Lock()
+    server.reports = []
+    server.token = ""
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    test.addCleanup(server.server_close)
+    test.addCleanup(server.shutdown)
+    return server
+
+
+def reports(server, path):
+    with server.lock:
+        return [value for kind, value in server.reports if kind == path]
+
+
 class EndingSignalsTest(unittest.TestCase):
     def setUp(self):
         self.home = tempfile.TemporaryDirectory()
         self.addCleanup(self.home.cleanup)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Storing)
-        self.server.lock = threading.Lock()
-        self.server.reports = []
-        self.server.token = ""
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        self.addCleanup(self.server.server_close)
-        self.addCleanup(self.server.shutdown)
+        self.server = serve_storing(self)
 
     def start(self):
-        """The program in a session and process group of its own, as a terminal starts a job."""
-        environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") or k == "XDG_RUNTIME_DIR"}
-        environment["HOME"] = self.home.name
-        process = subprocess.Popen([BIN], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True)
-        self.addCleanup(self.kill_group, process)
+        process = launch(self.home.name)
+        self.addCleanup(kill_group, process)
         return process
 
-    def kill_group(self, process):
-        try:
-            os.killpg(process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        process.wait(timeout=60)
-
     def reports(self, path):
-        with self.server.lock:
-            return [value for kind, value in self.server.reports if kind == path]
+        return reports(self.server, path)
 
     def failures(self):
         return self.reports("/failed")
