@@ -104,7 +104,9 @@ int run() {
   auto app = builder->build(std::move(context));
   if (!app) fatal("error while building shell application: " + app.error().message);
   instance->on_present([&application = **app](const std::string& startup_id) { application.present(startup_id); });
-  return (*app)->run([](AppEvent) {});
+  const int status = (*app)->run([](AppEvent) {});
+  instance.reset();
+  return status;
 }
 
 }  // namespace veltrane

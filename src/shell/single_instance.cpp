@@ -68,9 +68,11 @@ static void veltrane_instance_class_init(VeltraneInstanceClass* klass) {
 
 namespace {
 
+enum class Registration { Done, Failed, TimedOut };
+
 // Registers `application`, cancelled once the bus's limit has passed: a running instance that
 // hangs must not hold a later launch.
-bool register_in_time(GApplication* application) {
+Registration register_in_time(GApplication* application) {
   GObjectPtr<GCancellable> cancellable(g_cancellable_new());
   std::mutex mutex;
   std::condition_variable done_signal;
@@ -87,7 +89,13 @@ bool register_in_time(GApplication* application) {
   }
   done_signal.notify_one();
   limit.join();
-  return registered;
+  if (registered) return Registration::Done;
+  return g_cancellable_is_cancelled(cancellable.get()) ? Registration::TimedOut : Registration::Failed;
+}
+
+GApplication* new_application(const std::string& application_id) {
+  return G_APPLICATION(g_object_new(veltrane_instance_get_type(), "application-id", application_id.c_str(), "flags",
+                                    G_APPLICATION_DEFAULT_FLAGS, nullptr));
 }
 
 // The web engine's data directory of this program, as the engine names it.
@@ -101,11 +109,16 @@ std::string engine_data_directory() {
 
 std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& application_id) {
   std::unique_ptr<SingleInstance> instance(new SingleInstance());
-  auto* application = G_APPLICATION(g_object_new(veltrane_instance_get_type(), "application-id",
-                                                 application_id.c_str(), "flags", G_APPLICATION_DEFAULT_FLAGS,
-                                                 nullptr));
+  auto* application = new_application(application_id);
+  Registration registration = register_in_time(application);
+  if (registration == Registration::Failed) {
+    // The running instance ended between the two steps of registering: this launch is the first.
+    g_object_unref(application);
+    application = new_application(application_id);
+    registration = register_in_time(application);
+  }
   instance->m_application = application;
-  if (register_in_time(application) && g_application_get_dbus_connection(application)) {
+  if (registration == Registration::Done && g_application_get_dbus_connection(application)) {
     if (g_application_get_is_remote(application)) {
       g_application_activate(application);
       g_dbus_connection_flush_sync(g_application_get_dbus_connection(application), nullptr, nullptr);
@@ -130,7 +143,16 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& applica
 }
 
 SingleInstance::~SingleInstance() {
-  if (m_application) g_object_unref(m_application);
+  auto* application = static_cast<GApplication*>(m_application);
+  GDBusConnection* bus = application ? g_application_get_dbus_connection(application) : nullptr;
+  if (bus && m_standing == Standing::First) {
+    // A launch from now on starts afresh instead of asking this one, which is ending.
+    g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "ReleaseName", g_variant_new("(s)", g_application_get_application_id(application)),
+                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  }
+  if (application) g_object_unref(application);
   if (m_lock >= 0) close(m_lock);
 }
 

@@ -23,6 +23,7 @@ class SingleInstance {
 
   // Main thread, before the toolkit starts (which takes the launcher's startup id for itself).
   static std::unique_ptr<SingleInstance> claim(const std::string& application_id);
+  // Gives the application id and the lock up: destroy it as soon as the program is ending.
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
