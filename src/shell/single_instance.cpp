@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <gio/gio.h>
 
@@ -25,12 +26,12 @@ constexpr char kStartupIdKey[] = "veltrane-startup-id";
 
 using Present = std::function<void(const std::string&)>;
 
-// The launcher's id for the window it is waiting for, as the desktop hands it to a program.
-const char* launcher_startup_id() {
-  if (const char* token = g_getenv("XDG_ACTIVATION_TOKEN"); token && *token) return token;
-  if (const char* id = g_getenv("DESKTOP_STARTUP_ID"); id && *id) return id;
-  return nullptr;
-}
+// What the desktop's launcher handed the program to name the window it waits for: an activation
+// token on Wayland, a startup id on X11.
+constexpr std::pair<const char*, const char*> kLauncherIds[] = {
+    {"XDG_ACTIVATION_TOKEN", "activation-token"},
+    {"DESKTOP_STARTUP_ID", "desktop-startup-id"},
+};
 
 }  // namespace
 
@@ -48,16 +49,15 @@ static void veltrane_instance_init(VeltraneInstance*) {}
 
 static void veltrane_instance_add_platform_data(GApplication* application, GVariantBuilder* data) {
   G_APPLICATION_CLASS(veltrane_instance_parent_class)->add_platform_data(application, data);
-  if (const char* id = launcher_startup_id()) {
-    g_variant_builder_add(data, "{sv}", "activation-token", g_variant_new_string(id));
-    g_variant_builder_add(data, "{sv}", "desktop-startup-id", g_variant_new_string(id));
-  }
+  for (const auto& [variable, key] : kLauncherIds)
+    if (const char* id = g_getenv(variable); id && *id) g_variant_builder_add(data, "{sv}", key, g_variant_new_string(id));
 }
 
 static void veltrane_instance_before_emit(GApplication* application, GVariant* data) {
   G_APPLICATION_CLASS(veltrane_instance_parent_class)->before_emit(application, data);
   const char* id = nullptr;
-  if (!g_variant_lookup(data, "activation-token", "&s", &id)) g_variant_lookup(data, "desktop-startup-id", "&s", &id);
+  for (const auto& [variable, key] : kLauncherIds)
+    if (!id) g_variant_lookup(data, key, "&s", &id);
   g_object_set_data_full(G_OBJECT(application), kStartupIdKey, g_strdup(id ? id : ""), g_free);
 }
 
