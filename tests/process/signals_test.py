@@ -59,8 +59,9 @@ function open_store() {
         server = self.server
         path, _, query = self.path.partition("?")
         if path in ("/found", "/written", "/failed"):
+            value = dict(urllib.parse.parse_qsl(query, keep_blank_values=True)) if path == "/found" else query
             with server.lock:
-                server.reports.append((path, dict(urllib.parse.parse_qsl(query, keep_blank_values=True)) if path == "/found" else query))
+                server.reports.append((path, value))
             self.send_response(204)
             self.end_headers()
             return
