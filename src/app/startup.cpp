@@ -96,7 +96,10 @@ int run() {
     case SingleInstance::Standing::LockedOut:
       std::fprintf(stderr, "Veltrane is already running: %s is locked by the running instance\n",
                    instance->lock_path().c_str());
-      return SingleInstance::kLockedOutStatus;
+      return SingleInstance::kRefusedStatus;
+    case SingleInstance::Standing::Unanswered:
+      std::fputs("Veltrane is already running, but does not answer\n", stderr);
+      return SingleInstance::kRefusedStatus;
   }
 
   if (auto toolkit = Application::init_toolkit(); !toolkit) fatal(toolkit.error().message);

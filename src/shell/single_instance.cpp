@@ -118,6 +118,12 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& applica
     registration = register_in_time(application);
   }
   instance->m_application = application;
+  if (registration == Registration::TimedOut) {
+    // The bus answered before (refuse_silent_session_bus), so it is the running one that hangs;
+    // its data stays its own.
+    instance->m_standing = Standing::Unanswered;
+    return instance;
+  }
   if (registration == Registration::Done && g_application_get_dbus_connection(application)) {
     if (g_application_get_is_remote(application)) {
       g_application_activate(application);

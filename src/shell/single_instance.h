@@ -16,10 +16,11 @@ class SingleInstance {
   enum class Standing {
     First,         // this launch runs the program
     HandedOver,    // the running one was asked to present its windows: end with status 0
-    LockedOut,     // no bus, and another instance holds the data: end with kLockedOutStatus
+    LockedOut,     // no bus, and another instance holds the data: end with kRefusedStatus
+    Unanswered,    // the running one did not answer within the bus's limit: end with kRefusedStatus
   };
-  // The status of a launch kept away from the data of a running instance without a bus.
-  static constexpr int kLockedOutStatus = 1;
+  // The status of a launch kept away from the data of a running instance.
+  static constexpr int kRefusedStatus = 1;
 
   // Main thread, before the toolkit starts (which takes the launcher's startup id for itself).
   static std::unique_ptr<SingleInstance> claim(const std::string& application_id);

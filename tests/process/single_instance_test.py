@@ -80,6 +80,21 @@ class SingleInstanceTest(unittest.TestCase):
         self.assertIsNone(first.poll())
         self.end(first)
 
+    def test_a_running_instance_that_hangs_holds_a_second_launch_no_longer_than_the_bus_limit(self):
+        first = self.start("first")
+        self.wait_stored("first", first)
+        first.send_signal(signal.SIGSTOP)  # hung: it takes no call any more
+        self.addCleanup(first.send_signal, signal.SIGCONT)
+
+        second = self.start("second", stderr=subprocess.PIPE, text=True)
+        # The bus's 5-second limit, and room for a loaded machine; D-Bus's own limit is 25 s.
+        _, errors = second.communicate(timeout=15)
+        self.assertEqual(second.returncode, 1)
+        self.assertIn(REFUSAL, errors)
+        self.assertEqual(len(reports(self.server, "/found")), 1)
+        first.send_signal(signal.SIGCONT)
+        self.end(first)
+
     def test_without_a_session_bus_a_second_launch_is_refused_in_one_line_and_the_data_kept(self):
         no_bus = {"DBUS_SESSION_BUS_ADDRESS": f"unix:path={self.home.name}/no-bus"}
         first = self.start("first", no_bus)
