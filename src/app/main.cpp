@@ -1,5 +1,9 @@
 #include <cstdlib>
 
 #include "app/startup.h"
+#include "shell/termination_signals.h"
 
-int main() { std::exit(veltrane::run()); }
+int main() {
+  veltrane::block_termination_signals();
+  std::exit(veltrane::run());
+}

@@ -15,6 +15,8 @@
 #include "app/shell_assembly.h"
 #include "shell/application.h"
 #include "shell/silent_session_bus.h"
+#include "shell/single_instance.h"
+#include "shell/termination_signals.h"
 
 namespace veltrane {
 
@@ -73,6 +75,9 @@ ApplicationContext assemble_on_worker() {
 int run() {
   // First, while this is the only thread.
   refuse_silent_session_bus();
+  // An ending signal before the window exists ends the program at the next of these points,
+  // without opening anything.
+  if (termination_requested()) return 0;
   auto builder = Application::Builder::create();
   if (!builder) fatal("error while building shell application: " + builder.error().message);
   builder->set_setup([](Application&) { return Result<void>{}; });
@@ -80,11 +85,31 @@ int run() {
   install_bridge(*builder);
 
   ApplicationContext context = assemble_on_worker();
+  if (termination_requested()) return 0;
+
+  auto instance = SingleInstance::claim(context.settings.identifier);
+  switch (instance->standing()) {
+    case SingleInstance::Standing::First:
+      break;
+    case SingleInstance::Standing::HandedOver:
+      return 0;
+    case SingleInstance::Standing::LockedOut:
+      std::fprintf(stderr, "Veltrane is already running: %s is locked by the running instance\n",
+                   instance->lock_path().c_str());
+      return SingleInstance::kRefusedStatus;
+    case SingleInstance::Standing::Unanswered:
+      std::fputs("Veltrane is already running, but does not answer\n", stderr);
+      return SingleInstance::kRefusedStatus;
+  }
 
   if (auto toolkit = Application::init_toolkit(); !toolkit) fatal(toolkit.error().message);
+  if (termination_requested()) return 0;
   auto app = builder->build(std::move(context));
   if (!app) fatal("error while building shell application: " + app.error().message);
-  return (*app)->run([](AppEvent) {});
+  instance->on_present([&application = **app](const std::string& startup_id) { application.present(startup_id); });
+  const int status = (*app)->run([](AppEvent) {});
+  instance.reset();
+  return status;
 }
 
 }  // namespace veltrane

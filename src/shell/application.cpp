@@ -106,6 +106,11 @@ int Application::run(EventCallback callback) {
     for (auto& window : open) window->destroy();
   });
   main_thread::post([this, &callback] {
+    // A signal that came before the loop ran ends it before the window opens.
+    if (m_exiting || termination_requested()) {
+      exit(0);
+      return;
+    }
     if (auto started = start(); !started) {
       std::fprintf(stderr, "Failed to setup app: %s\n", started.error().message.c_str());
       std::exit(101);
@@ -177,6 +182,17 @@ void Application::forget_window(const std::string& label) {
   }
   // The last window is gone: nothing here prevents the exit request, so the loop ends with 0.
   if (empty) exit(0);
+}
+
+void Application::present(const std::string& startup_id) {
+  main_thread::assert_current();
+  for (auto& window : windows()) {
+    auto* native = static_cast<GtkWindow*>(window->native_handle());
+    if (!native) continue;
+    // The launcher's id tells the window manager that the user asked for this window now.
+    if (!startup_id.empty()) gtk_window_set_startup_id(native, startup_id.c_str());
+    gtk_window_present(native);
+  }
 }
 
 void Application::exit(int status) {

@@ -83,6 +83,10 @@ class Application {
   // Any thread: the desktop's colour scheme, followed for the whole life of the application.
   ThemeWatch& theme_watch() const { return *m_theme_watch; }
 
+  // Brings every window to the front, for a later launch of the program; `startup_id` is that
+  // launch's startup id or activation token, or empty.
+  void present(const std::string& startup_id);
+
   // Ends the loop with `status`; the exit event reaches the callback.
   void exit(int status);
   bool exiting() const { return m_exiting; }

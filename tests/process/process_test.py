@@ -166,6 +166,14 @@ def announced_app_ids(log_start=0):
         return re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', log.read())
 
 
+def stop(process):
+    """Kills the program if it still runs, and waits until it has gone: a launch while it is still
+    there would find it owning the application id."""
+    if process.poll() is None:
+        process.kill()
+    process.wait(timeout=60)
+
+
 def desktop_entry():
     parser = configparser.ConfigParser(interpolation=None)
     parser.optionxform = str
@@ -188,7 +196,7 @@ class ProcessTest(unittest.TestCase):
         environment.update(env or {})
         process = subprocess.Popen([BIN], env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                    text=True, **kwargs)
-        self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.addCleanup(stop, process)
         return process
 
     def test_without_a_display_it_exits_101_with_the_toolkit_message_naming_the_display(self):
@@ -291,7 +299,7 @@ class RecoveryTest(unittest.TestCase):
         environment = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") or k == "XDG_RUNTIME_DIR"}
         environment["HOME"] = self.home.name
         process = subprocess.Popen([BIN], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.addCleanup(stop, process)
         return process
 
     def serve(self):
