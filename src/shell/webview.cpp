@@ -5,6 +5,7 @@
 #include "shell/load_recovery.h"
 #include "shell/main_thread.h"
 #include "shell/mouse_buttons.h"
+#include "shell/navigation_policy.h"
 #include "shell/recovery_page.h"
 #include "shell/toolkit_objects.h"
 #include "shell/web_context.h"
@@ -114,6 +115,8 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
   attach(view, kWebviewKey, std::make_unique<std::weak_ptr<Webview>>(webview));
   apply_settings(view, definition);
   handle_mouse_buttons(view);
+  if (auto address = resolve_content_address(definition.url, app.context().settings.build))
+    keep_navigations_in_app(view, *address);
   watch_load_recovery(app, view);
   webview->impl().view = view;
   watch_document_commits(webview);
