@@ -113,6 +113,7 @@ const std::string& script_dialogs_script() {
 }
 
 void handle_script_dialogs(WebKitWebView* view) {
+  if (webkit_web_view_is_controlled_by_automation(view)) return;
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
 }
 

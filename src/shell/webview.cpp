@@ -103,7 +103,8 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
 
   GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
   add_script(manager.get(), js::ipc_channel_js);
-  add_script(manager.get(), script_dialogs_script());
+  // A test driver answers dialogs itself, through the engine's own.
+  if (!automation_allowed()) add_script(manager.get(), script_dialogs_script());
   for (const auto& script : app.hooks().page_scripts(*webview)) add_script(manager.get(), script);
   webkit_user_content_manager_register_script_message_handler(manager.get(), "ipc");
   auto* weak = new std::weak_ptr<Webview>(webview);
