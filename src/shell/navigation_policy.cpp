@@ -88,7 +88,8 @@ void on_resource_load_started(WebKitWebView* view, WebKitWebResource* resource, 
   auto* policy = static_cast<NavigationPolicy*>(data);
   const char* uri = webkit_web_resource_get_uri(resource);
   bool leaves = uri && std::ranges::find(policy->leaving, std::string_view(uri)) != policy->leaving.end();
-  // A frame's navigation of itself never gets here: what it left is of no more use.
+  // Each top-document load starts one main resource: what frames' own navigations left is of no
+  // more use.
   policy->leaving.clear();
   if (!leaves) return;
   std::string address = uri;
