@@ -47,11 +47,10 @@ NavigationRoute route_navigation(const Navigation& navigation, const NavigationS
   auto in = [&](auto& list) { return std::ranges::find(list, *scheme) != std::ranges::end(list); };
   if (in(kEngineSchemes) || in(scene.own_schemes)) return NavigationRoute::InWindow;
 
-  // Started by the app or by the document on show.
-  bool from_shown = same_origin(navigation.initiator, scene.app) ||
-                    same_origin(navigation.initiator, scene.shown);
+  // The engine names no document that starts these, so only a click or a server's redirect
+  // (a sign-in handing back to a program) can be told from a frame starting programs unasked.
   if (*scheme != "http" && *scheme != "https")
-    return navigation.user_gesture || from_shown ? NavigationRoute::Desktop : NavigationRoute::Nowhere;
+    return navigation.user_gesture || navigation.redirect ? NavigationRoute::Desktop : NavigationRoute::Nowhere;
 
   if (same_origin(navigation.target, scene.app) || same_origin(navigation.target, scene.shown))
     return NavigationRoute::InWindow;
@@ -61,9 +60,11 @@ NavigationRoute route_navigation(const Navigation& navigation, const NavigationS
     case NavigationCause::Form:
       return NavigationRoute::DesktopIfTopLevel;
     case NavigationCause::Script:
-      // The shown document moving itself on a click stays; a script of a frame from elsewhere
-      // (or one that hides where it comes from) setting the top document's address does not.
-      return from_shown ? NavigationRoute::InWindow : NavigationRoute::DesktopIfTopLevel;
+      // The app or the shown document moving itself on a click stays; a script of a frame from
+      // elsewhere (or one that hides where it comes from) setting the top address does not.
+      return same_origin(navigation.initiator, scene.app) || same_origin(navigation.initiator, scene.shown)
+                 ? NavigationRoute::InWindow
+                 : NavigationRoute::DesktopIfTopLevel;
     case NavigationCause::BackForward:
     case NavigationCause::Reload:
       return NavigationRoute::InWindow;

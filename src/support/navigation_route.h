@@ -37,7 +37,7 @@ enum class NavigationRoute {
   Desktop,
   // The same when it would replace the window's document; a frame's navigation of itself stays.
   DesktopIfTopLevel,
-  // Neither: an address for another program that a foreign document asked for unprompted.
+  // Neither: an address for another program that a script asked for without a click.
   Nowhere,
 };
 

@@ -64,11 +64,15 @@ TEST_F(LeavingLinks, WhatTheUserClicksAwayFromTheAppOpensOnTheDesktop) {
 // A frame that follows a link inside itself, on a click, stays a frame of the app: nothing opens.
 TEST_F(LeavingLinks, AFrameFollowingItsOwnLinkStaysInTheApp) {
   VELTRANE_NEEDS_SEAT();
-  m_other.add("/frame", frame_page("ready", "<a id=inner href='/next'>next</a>"));
+  // It also tries to start a program without a click, which opens nothing either.
+  m_other.add("/frame", frame_page("ready", "<a id=inner href='/next'>next</a><script>setTimeout(() => {"
+                                            " location.href = 'tel:+15550100'; parent.postMessage('tried', '*');"
+                                            " });</script>"));
   m_other.add("/next", frame_page("next", "<p>next"));
   std::string mark = show("/framed", "<iframe id=frame src='" + m_other.url("/frame") +
                                          "'></iframe><a id=mail href='mailto:after@example.com'>mail</a>");
   ASSERT_TRUE(heard("ready"));
+  ASSERT_TRUE(heard("tried"));
   ASSERT_TRUE(click_on("#frame"));
   ASSERT_TRUE(heard("next")) << "the frame did not follow its link";
   // The portal answers in order: an address opened for the frame's click would come before this.
