@@ -44,7 +44,8 @@ enum class NavigationRoute {
 // Where a navigation goes. The user leaves the app only by their own action (a click on a link or
 // a form, or a script of another document acting on a click); the server's redirects and the
 // shown document's own scripts stay in the window, so a sign-in round trip through another origin
-// keeps working. Addresses no web page can show (mailto:, tel:, …) go to the desktop.
+// keeps working. Addresses no web page can show (mailto:, tel:, …) go to the desktop when a click
+// or a server's redirect asks for them.
 NavigationRoute route_navigation(const Navigation& navigation, const NavigationScene& scene);
 
 }  // namespace veltrane
