@@ -6,7 +6,9 @@
 #include "shell/load_recovery.h"
 #include "shell/main_thread.h"
 #include "shell/mouse_buttons.h"
+#include "shell/navigation_policy.h"
 #include "shell/recovery_page.h"
+#include "shell/script_dialogs.h"
 #include "shell/shell_hooks.h"
 #include "shell/toolkit_objects.h"
 #include "shell/web_context.h"
@@ -112,6 +114,8 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
 
   GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
   add_script(manager.get(), js::ipc_channel_js);
+  // A test driver answers dialogs itself, through the engine's own.
+  if (!automation_allowed()) add_script(manager.get(), script_dialogs_script());
   for (const auto& script : app.hooks().page_scripts(*webview)) add_script(manager.get(), script);
   webkit_user_content_manager_register_script_message_handler(manager.get(), "ipc");
   auto* weak = new std::weak_ptr<Webview>(webview);
@@ -130,6 +134,9 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
   attach(view, kWebviewKey, std::make_unique<std::weak_ptr<Webview>>(webview));
   apply_settings(view, definition);
   handle_mouse_buttons(view);
+  handle_script_dialogs(view);
+  if (auto address = resolve_content_address(definition.url, app.context().settings.build))
+    keep_navigations_in_app(view, *address);
   watch_load_recovery(app, view);
   webview->impl().view = view;
   watch_document_commits(webview);

@@ -52,7 +52,7 @@ PageServer::PageServer() {
         SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
         for (const auto& [name, value] : page.headers)
           soup_message_headers_append(headers, name.c_str(), value.c_str());
-        soup_server_message_set_status(message, 200, nullptr);
+        soup_server_message_set_status(message, page.status, nullptr);
         soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY,
                                          page.body.data(), page.body.size());
       },
@@ -78,6 +78,10 @@ PageServer::~PageServer() {
 void PageServer::add(std::string path, std::string body, std::string content_type,
                      std::vector<std::pair<std::string, std::string>> headers) {
   m_pages[std::move(path)] = Page{std::move(body), std::move(content_type), std::move(headers)};
+}
+
+void PageServer::redirect(std::string path, std::string location) {
+  m_pages[std::move(path)] = Page{{}, "text/plain", {{"Location", std::move(location)}}, 303};
 }
 
 std::string PageServer::url(std::string_view path) const {

@@ -26,6 +26,8 @@ class PageServer {
 
   void add(std::string path, std::string body, std::string content_type = "text/html",
            std::vector<std::pair<std::string, std::string>> headers = {});
+  // Answers `path` with a 303 to `location`, whatever the method.
+  void redirect(std::string path, std::string location);
   // "http://127.0.0.1:<port>" + path
   std::string url(std::string_view path = "/") const;
   int port() const { return m_port; }
@@ -35,6 +37,7 @@ class PageServer {
     std::string body;
     std::string content_type;
     std::vector<std::pair<std::string, std::string>> headers;
+    unsigned status = 200;
   };
   void* m_server = nullptr;  // SoupServer
   int m_port = 0;
