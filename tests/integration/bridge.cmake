@@ -8,3 +8,7 @@ veltrane_integration_test(bridge_transport_integration_test
 veltrane_integration_test(bridge_mouse_buttons_integration_test SEAT SOURCES bridge/mouse_buttons_test.cpp)
 
 veltrane_integration_test(bridge_channels_integration_test SOURCES bridge/reply_size_test.cpp)
+
+# Navigations that the document survives (a 204, a download, a stay in the leave dialog), each
+# followed by a real click, on both transports.
+veltrane_integration_test(bridge_dropped_navigation_integration_test SEAT SOURCES bridge/dropped_navigation_test.cpp)
