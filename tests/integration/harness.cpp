@@ -33,12 +33,12 @@ std::chrono::milliseconds scaled(std::chrono::milliseconds deadline) {
 SchemeRequests::SchemeRequests(void* native_webview) : m_view(native_webview) {
   g_object_add_weak_pointer(G_OBJECT(m_view), &m_view);
   auto on_started = +[](WebKitWebView*, WebKitWebResource*, WebKitURIRequest* request, gpointer data) {
-    if (g_str_has_prefix(webkit_uri_request_get_uri(request), "ipc:")) ++**static_cast<std::shared_ptr<int>*>(data);
+    if (g_str_has_prefix(webkit_uri_request_get_uri(request), "ipc:"))
+      ++**static_cast<std::shared_ptr<int>*>(data);
   };
-  m_handler = g_signal_connect_data(m_view, "resource-load-started", G_CALLBACK(on_started),
-                                    new std::shared_ptr<int>(m_count),
-                                    [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<int>*>(data); },
-                                    GConnectFlags(0));
+  m_handler = g_signal_connect_data(
+      m_view, "resource-load-started", G_CALLBACK(on_started), new std::shared_ptr<int>(m_count),
+      [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<int>*>(data); }, GConnectFlags(0));
 }
 
 SchemeRequests::~SchemeRequests() {

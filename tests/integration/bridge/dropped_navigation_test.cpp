@@ -57,7 +57,9 @@ void buttons_below(GtkWidget* widget, std::vector<GtkWidget*>& found) {
   if (GTK_IS_CONTAINER(widget))
     gtk_container_forall(
         GTK_CONTAINER(widget),
-        [](GtkWidget* child, gpointer data) { buttons_below(child, *static_cast<std::vector<GtkWidget*>*>(data)); },
+        [](GtkWidget* child, gpointer data) {
+          buttons_below(child, *static_cast<std::vector<GtkWidget*>*>(data));
+        },
         &found);
 }
 
@@ -83,13 +85,13 @@ class DroppedNavigation : public ShellTest, public ::testing::WithParamInterface
     // page as any download does.
     auto* view = WEBKIT_WEB_VIEW(app().webview("main")->native_handle());
     m_context = webkit_web_view_get_context(view);
-    m_download_handler = g_signal_connect(m_context, "download-started",
-                                          G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download,
-                                                         gpointer downloads) {
-                                            ++*static_cast<int*>(downloads);
-                                            webkit_download_cancel(download);
-                                          }),
-                                          &m_downloads);
+    m_download_handler =
+        g_signal_connect(m_context, "download-started",
+                         G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer downloads) {
+                           ++*static_cast<int*>(downloads);
+                           webkit_download_cancel(download);
+                         }),
+                         &m_downloads);
   }
 
   void TearDown() override {
@@ -101,7 +103,8 @@ class DroppedNavigation : public ShellTest, public ::testing::WithParamInterface
   void visit(const std::string& path, std::string_view target, bool ask) {
     std::vector<std::pair<std::string, std::string>> headers;
     if (GetParam() == Transport::Message) headers.emplace_back("Content-Security-Policy", kNoIpcSchemePolicy);
-    std::string page = replaced(replaced(std::string(kLeavingPage), "TARGET", target), "ASK", ask ? "true" : "false");
+    std::string page =
+        replaced(replaced(std::string(kLeavingPage), "TARGET", target), "ASK", ask ? "true" : "false");
     server().add(path, test_page(page), "text/html", headers);
     app().webview("main")->load(server().url(path));
     ASSERT_TRUE(wait_for_load());
@@ -148,10 +151,13 @@ TEST_P(DroppedNavigation, TheDocumentThatStaysKeepsItsBridge) {
     ASSERT_TRUE(click_link()) << c.name;
     if (c.drop == Drop::StayInDialog) {
       GtkWidget* stay = nullptr;
-      ASSERT_TRUE(wait_until([&] { return (stay = button_labelled(webview_widget(), "Stay on Page")) != nullptr; }))
-          << c.name << ": no leave dialog";
+      ASSERT_TRUE(wait_until([&] {
+        return (stay = button_labelled(webview_widget(), "Stay on Page")) != nullptr;
+      })) << c.name
+          << ": no leave dialog";
       ASSERT_TRUE(click(stay)) << c.name;
-      ASSERT_TRUE(wait_until([&] { return button_labelled(webview_widget(), "Stay on Page") == nullptr; })) << c.name;
+      ASSERT_TRUE(wait_until([&] { return button_labelled(webview_widget(), "Stay on Page") == nullptr; }))
+          << c.name;
     } else {
       // The navigation began, reached the server and was dropped there.
       ASSERT_TRUE(run_js("await window.__until(() => window.__departures > 0); return null;").ok) << c.name;
@@ -165,15 +171,18 @@ TEST_P(DroppedNavigation, TheDocumentThatStaysKeepsItsBridge) {
     unsigned data = bridge_of(app()).services().channels.queue->push("main", Bytes{1, 2, 3});
     auto result = run_js(replaced(std::string(kCallsAfterwards), "FETCH", fetch_data_call(data)));
     ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
-    EXPECT_EQ(result.value, Json::array({1, "/a/b", GetParam() == Transport::Scheme ? "buffer" : "array",
-                                         "plugin tray not found",
-                                         c.drop == Drop::StayInDialog ? Json("/during/leave") : Json(nullptr), 0}))
+    EXPECT_EQ(
+        result.value,
+        Json::array({1, "/a/b", GetParam() == Transport::Scheme ? "buffer" : "array", "plugin tray not found",
+                     c.drop == Drop::StayInDialog ? Json("/during/leave") : Json(nullptr), 0}))
         << c.name;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, DroppedNavigation, ::testing::Values(Transport::Scheme, Transport::Message),
-                         [](const auto& info) { return info.param == Transport::Scheme ? "scheme" : "message"; });
+INSTANTIATE_TEST_SUITE_P(Transports, DroppedNavigation,
+                         ::testing::Values(Transport::Scheme, Transport::Message), [](const auto& info) {
+                           return info.param == Transport::Scheme ? "scheme" : "message";
+                         });
 
 }  // namespace
 }  // namespace veltrane::testing

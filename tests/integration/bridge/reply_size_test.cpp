@@ -152,8 +152,9 @@ TEST_F(ReplySizes, MessageRepliesUseReplyChannelsUnlessTheSchemeWasBlocked) {
     auto rid = invoke("plugin:image|new", Json{{"rgba", pixels}, {"width", c.width}, {"height", c.height}});
     ASSERT_TRUE(rid.ok) << rid.error;
     reset_scheme_requests();
-    auto result = run_js(post_directly("plugin:image|rgba", Json{{"rid", rid.value}}) + std::string(kCheckBytes) +
-                         "return [value instanceof ArrayBuffer, view.length, wrong];");
+    auto result =
+        run_js(post_directly("plugin:image|rgba", Json{{"rid", rid.value}}) + std::string(kCheckBytes) +
+               "return [value instanceof ArrayBuffer, view.length, wrong];");
     ASSERT_TRUE(result.ok) << c.width << "x" << c.height << ": " << result.error;
     EXPECT_EQ(result.value, Json::array({true, pixels.size(), -1})) << c.width << "x" << c.height;
     EXPECT_EQ(scheme_requests(), c.fetches) << c.width << "x" << c.height;
@@ -165,9 +166,9 @@ TEST_F(ReplySizes, MessageRepliesUseReplyChannelsUnlessTheSchemeWasBlocked) {
   // The fetch command never answers through a channel: its bytes come back as an array.
   unsigned id = queue(bytes_of_size(2'000));
   reset_scheme_requests();
-  auto fetched = run_js(
-      post_directly("plugin:__SHELL_CHANNEL__|fetch", nullptr, Json{{"Shell-Channel-Id", std::to_string(id)}}) +
-      std::string(kCheckBytes) + "return [Array.isArray(value), view.length, wrong];");
+  auto fetched = run_js(post_directly("plugin:__SHELL_CHANNEL__|fetch", nullptr,
+                                      Json{{"Shell-Channel-Id", std::to_string(id)}}) +
+                        std::string(kCheckBytes) + "return [Array.isArray(value), view.length, wrong];");
   ASSERT_TRUE(fetched.ok) << fetched.error;
   EXPECT_EQ(fetched.value, Json::array({true, 2'000, -1}));
   EXPECT_EQ(scheme_requests(), 0);
