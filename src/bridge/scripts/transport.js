@@ -233,8 +233,9 @@
       console.warn('IPC custom protocol failed, Shell will now use the postMessage interface instead', failure);
     } catch (_) {}
     schemeFailed = true;
-    // The message path encodes what the scheme took as it was (a cyclic array, a lone
-    // surrogate); a message it cannot send fails its call instead of leaving it unanswered.
+    // The message path encodes what the scheme took as it was (a lone surrogate, a value whose
+    // text can be written once only); a message it cannot send fails its call instead of leaving
+    // it unanswered.
     try {
       sendOverChannel(message, cmd);
     } catch (unsendable) {
