@@ -15,3 +15,7 @@ target_link_libraries(bridge_mouse_buttons_text_scale_integration_test PRIVATE X
 set_tests_properties(bridge_mouse_buttons_text_scale_integration_test PROPERTIES ENVIRONMENT "GDK_DPI_SCALE=1.5")
 
 veltrane_integration_test(bridge_channels_integration_test SOURCES bridge/reply_size_test.cpp)
+
+# Navigations that the document survives (a 204, a download, a stay in the leave dialog), each
+# followed by a real click, on both transports.
+veltrane_integration_test(bridge_dropped_navigation_integration_test SEAT SOURCES bridge/dropped_navigation_test.cpp)

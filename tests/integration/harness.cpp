@@ -17,6 +17,36 @@ bool on_wayland() {
   return backend && std::string_view(backend) == "wayland";
 }
 
+int deadline_scale() {
+  static const int scale = [] {
+    const char* text = std::getenv("VELTRANE_TEST_DEADLINE_SCALE");
+    int value = text ? std::atoi(text) : 1;
+    return value < 1 ? 1 : value;
+  }();
+  return scale;
+}
+
+std::chrono::milliseconds scaled(std::chrono::milliseconds deadline) {
+  return deadline * deadline_scale();
+}
+
+SchemeRequests::SchemeRequests(void* native_webview) : m_view(native_webview) {
+  g_object_add_weak_pointer(G_OBJECT(m_view), &m_view);
+  auto on_started = +[](WebKitWebView*, WebKitWebResource*, WebKitURIRequest* request, gpointer data) {
+    if (g_str_has_prefix(webkit_uri_request_get_uri(request), "ipc:"))
+      ++**static_cast<std::shared_ptr<int>*>(data);
+  };
+  m_handler = g_signal_connect_data(
+      m_view, "resource-load-started", G_CALLBACK(on_started), new std::shared_ptr<int>(m_count),
+      [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<int>*>(data); }, GConnectFlags(0));
+}
+
+SchemeRequests::~SchemeRequests() {
+  if (!m_view) return;
+  g_signal_handler_disconnect(m_view, m_handler);
+  g_object_remove_weak_pointer(G_OBJECT(m_view), &m_view);
+}
+
 // Every warning the toolkit logs while a test runs, after the default writer had it.
 std::vector<std::string>& toolkit_warnings() {
   static std::vector<std::string> warnings;
@@ -76,8 +106,8 @@ PageServer::~PageServer() {
 }
 
 void PageServer::add(std::string path, std::string body, std::string content_type,
-                     std::vector<std::pair<std::string, std::string>> headers) {
-  m_pages[std::move(path)] = Page{std::move(body), std::move(content_type), std::move(headers)};
+                     std::vector<std::pair<std::string, std::string>> headers, unsigned status) {
+  m_pages[std::move(path)] = Page{std::move(body), std::move(content_type), std::move(headers), status};
 }
 
 void PageServer::redirect(std::string path, std::string location) {
@@ -114,7 +144,7 @@ void ShellTest::start(std::string html, SettingsTweak tweak) {
 }
 
 bool ShellTest::wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
-  auto end = std::chrono::steady_clock::now() + deadline;
+  auto end = std::chrono::steady_clock::now() + scaled(deadline);
   // A periodic wake-up so the deadline is seen even when nothing else happens.
   guint tick = g_timeout_add(
       20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);

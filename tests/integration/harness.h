@@ -25,7 +25,7 @@ class PageServer {
   ~PageServer();
 
   void add(std::string path, std::string body, std::string content_type = "text/html",
-           std::vector<std::pair<std::string, std::string>> headers = {});
+           std::vector<std::pair<std::string, std::string>> headers = {}, unsigned status = 200);
   // Answers `path` with a 303 to `location`, whatever the method.
   void redirect(std::string path, std::string location);
   // "http://127.0.0.1:<port>" + path
@@ -42,6 +42,30 @@ class PageServer {
   void* m_server = nullptr;  // SoupServer
   int m_port = 0;
   std::map<std::string, Page, std::less<>> m_pages;
+};
+
+// How many times longer than in the optimised build every wait of a test may take: the sanitizer
+// stage sets VELTRANE_TEST_DEADLINE_SCALE (a whole number, at least 1) for builds that run
+// several times slower. Deadlines guard against hangs; they never measure speed.
+int deadline_scale();
+std::chrono::milliseconds scaled(std::chrono::milliseconds deadline);
+
+// Counts the requests of the "ipc" scheme that the engine starts for a web view's page from now
+// on: which transport calls took, seen from outside the page.
+class SchemeRequests {
+ public:
+  explicit SchemeRequests(void* native_webview);
+  ~SchemeRequests();
+  SchemeRequests(const SchemeRequests&) = delete;
+  SchemeRequests& operator=(const SchemeRequests&) = delete;
+
+  int count() const { return *m_count; }
+  void reset() { *m_count = 0; }
+
+ private:
+  void* m_view = nullptr;  // WebKitWebView, weakly
+  unsigned long m_handler = 0;
+  std::shared_ptr<int> m_count = std::make_shared<int>(0);
 };
 
 // True when the test runs on a Wayland compositor (tests/with-wayland.sh), false on X11.
@@ -96,7 +120,7 @@ class ShellTest : public ::testing::Test {
   void start(std::string html = "<!doctype html><title>test page</title><p>test</p>",
              SettingsTweak tweak = {});
 
-  // Drives the main loop until `done` holds; false when the deadline passed first.
+  // Drives the main loop until `done` holds; false when the deadline (scaled) passed first.
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline = kDeadline);
   // Drives the main loop for `duration`.
   void pump_for(std::chrono::milliseconds duration);
@@ -121,7 +145,7 @@ class ShellTest : public ::testing::Test {
   // Waits until the web view finished loading its current page.
   bool wait_for_load(const std::string& webview_label = "main");
 
-  // Runs `body` as the body of an async function in the web view's page.
+  // Runs `body` as the body of an async function in the web view's page; the deadline is scaled.
   JsResult run_js(std::string_view body, const std::string& webview_label = "main",
                   std::chrono::milliseconds deadline = kDeadline);
   // __SHELL_INTERNALS__.invoke(command, args) in the page.

@@ -4,15 +4,21 @@
   const callbacks = new Map();
   const define = (name, value) => Object.defineProperty(internals, name, { value });
 
-  define('convertFileSrc', (filePath, protocol = 'asset') => `${protocol}://localhost/${encodeURIComponent(filePath)}`);
+  // The scheme's addresses are made with the encoding of document start: a page's replacement
+  // would change which command a call runs on that transport only.
+  const encodeComponent = window.encodeURIComponent;
+  define('convertFileSrc', (filePath, protocol = 'asset') => `${protocol}://localhost/${encodeComponent(filePath)}`);
 
-  // Ids come from the page's cryptographic random source, drawn a batch at a time: every call takes
-  // two, and one draw costs about as much as the rest of the call's page side.
+  // Ids come from the page's cryptographic random source as it was at document start (a page's
+  // wrapper may hand back its values without filling the array), drawn a batch at a time: every
+  // call takes two, and one draw costs about as much as the rest of the call's page side.
+  const fillRandom = Function.prototype.call.bind(Crypto.prototype.getRandomValues);
+  const randomSource = window.crypto;
   const drawn = new Uint32Array(64);
   let undrawn = 0;
   const freshId = () => {
     if (undrawn === 0) {
-      window.crypto.getRandomValues(drawn);
+      fillRandom(randomSource, drawn);
       undrawn = drawn.length;
     }
     undrawn -= 1;
@@ -20,11 +26,14 @@
   };
 
   // Drawn again while taken: with many calls in flight a repeat would cross two calls' answers.
+  // Random ids are free at once but for a vanishing chance, so a run of taken ones means the
+  // registry is not what it seems; the call fails instead of the page's thread spinning for good.
   const freeId = () => {
-    let id;
-    do id = freshId();
-    while (callbacks.has(id));
-    return id;
+    for (let draws = 0; draws < 64; draws++) {
+      const id = freshId();
+      if (!callbacks.has(id)) return id;
+    }
+    throw new Error('No free callback id: every id drawn is taken');
   };
 
   const transformCallback = (callback, once = false) => {

@@ -6,15 +6,40 @@
 // objects that hold it have no prototype: a page that later replaces fetch, Headers, JSON or a
 // prototype's members cannot watch the key go by. Frames without the bridge can post to the
 // message handler, so the key is all that tells them apart from this document.
+//
+// What either transport uses to write a call or to read its answer is taken at document start
+// too, the same for both: a page's replacement can neither make one transport run another
+// command or send another body than the other would, nor leave a call without its answer.
 (function ({ invokeKey }) {
   const internals = window.__SHELL_INTERNALS__;
+  const method = (fn) => Function.prototype.call.bind(fn);
   const nativeFetch = window.fetch.bind(window);
+  const NativeHeaders = window.Headers;
+  const responseHeaders = method(Object.getOwnPropertyDescriptor(Response.prototype, 'headers').get);
+  const headerValue = method(Headers.prototype.get);
+  const readJson = method(Response.prototype.json);
+  const readText = method(Response.prototype.text);
+  const readBuffer = method(Response.prototype.arrayBuffer);
+  const then = method(Promise.prototype.then);
+  const later = window.setTimeout.bind(window);
   const stringify = JSON.stringify;
   const postToHandler = window.ipc.postMessage;
   const ownKeys = Object.keys;
   const encodeKey = window.encodeURIComponent;
-  const matches = Function.prototype.call.bind(RegExp.prototype.test);
-  const find = Function.prototype.call.bind(String.prototype.indexOf);
+  const toText = String;
+  const isArray = Array.isArray;
+  const isView = ArrayBuffer.isView;
+  const NativeArrayBuffer = ArrayBuffer;
+  const NativeMap = Map;
+  const NativeUint8Array = Uint8Array;
+  const fromEntries = Object.fromEntries;
+  const arrayFrom = Array.from;
+  const mapEntries = method(Map.prototype.entries);
+  const joinBytes = method(Uint8Array.prototype.join);
+  const lowerCase = method(String.prototype.toLowerCase);
+  const slice = method(String.prototype.slice);
+  const matches = method(RegExp.prototype.test);
+  const find = method(String.prototype.indexOf);
   // JSON.stringify writes a lone surrogate as an escape (a pair stays as it is); the native side
   // cannot read such text and would drop the message without an answer. Only a text that holds the
   // start of such an escape needs the full search.
@@ -22,65 +47,103 @@
   const surrogateEscape = '\\ud';
   const keyLiteral = stringify(invokeKey);
   const isFiniteNumber = Number.isFinite;
-  const keyHeaders = ['content-type', 'shell-callback', 'shell-error', 'shell-invoke-key'];
+  const keyHeaders = { __proto__: null, 'content-type': true, 'shell-callback': true, 'shell-error': true, 'shell-invoke-key': true };
   let schemeFailed = false;
   // A document that is being left has its requests cut off by the engine: that is not a failure of
   // the scheme, and a call resent now might run twice. The page begins to leave at "beforeunload"
   // and is gone at "pagehide"; a request sent after the latest "beforeunload" that comes back
-  // shows that the navigation was dropped (a download, a 204, a stay in the leave dialog).
+  // shows that the navigation was dropped (a download, a 204, a stay in the leave dialog). Until
+  // the scheme has answered a call of this document, though, a failure is taken for the scheme's
+  // own whatever navigation is under way: a page that cannot use the scheme never sees an answer
+  // that would end its leaving, and its calls must still reach the native side.
+  let schemeAnswered = false;
   let departures = 0;
   let leaving = false;
-  let gone = false;
+  let hides = 0;
   const listen = window.addEventListener.bind(window);
-  listen('beforeunload', (event) => {
-    if (!event.isTrusted) return;
-    departures += 1;
-    leaving = true;
-  });
-  listen('pagehide', (event) => {
-    if (event.isTrusted) gone = true;
-  });
-  listen('pageshow', (event) => {
-    if (!event.isTrusted) return;
-    gone = false;
-    leaving = false;
-  });
+  // Capturing, and before any listener of the page's, which cannot stop them.
+  listen(
+    'beforeunload',
+    (event) => {
+      if (!event.isTrusted) return;
+      departures += 1;
+      leaving = true;
+    },
+    true,
+  );
+  listen(
+    'pagehide',
+    (event) => {
+      if (event.isTrusted) hides += 1;
+    },
+    true,
+  );
+  listen(
+    'pageshow',
+    (event) => {
+      if (event.isTrusted) leaving = false;
+    },
+    true,
+  );
 
   function replacer(_key, value) {
-    if (value instanceof Map) return Object.fromEntries(value.entries());
-    if (value instanceof Uint8Array) return Array.from(value);
-    if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
+    if (value instanceof NativeMap) return fromEntries(mapEntries(value));
+    if (value instanceof NativeUint8Array) return arrayFrom(value);
+    if (value instanceof NativeArrayBuffer) return arrayFrom(new NativeUint8Array(value));
     if (value !== null && typeof value === 'object' && typeof value.__SHELL_TO_IPC_KEY__ === 'function') {
       return value.__SHELL_TO_IPC_KEY__();
     }
     return value;
   }
 
-  function encode(payload) {
-    if (payload instanceof ArrayBuffer || ArrayBuffer.isView(payload)) {
-      return { contentType: 'application/octet-stream', body: payload };
+  // An Array payload goes as bytes on the scheme and as its values in a message: only values that
+  // are bytes read the same both ways, so any other value fails the call on either transport.
+  function byteValues(list) {
+    const length = list.length;
+    const bytes = new NativeUint8Array(length);
+    for (let index = 0; index < length; index++) {
+      const value = list[index];
+      if (typeof value !== 'number' || !(value >= 0 && value <= 255) || value !== (value | 0)) {
+        throw new RangeError(
+          `The call cannot be sent: the value at index ${index} of its byte payload is not an integer from 0 to 255`,
+        );
+      }
+      bytes[index] = value;
     }
-    if (Array.isArray(payload)) {
-      return { contentType: 'application/octet-stream', body: new Uint8Array(payload) };
-    }
-    return { contentType: 'application/json', body: JSON.stringify(payload, replacer) };
+    return bytes;
   }
 
-  function readBody(response) {
-    const type = (response.headers.get('Content-Type') || '').split(',')[0];
-    if (type === 'application/json') return response.json();
-    return type === 'text/plain' ? response.text() : response.arrayBuffer();
+  function encode(payload) {
+    if (payload instanceof NativeArrayBuffer || isView(payload)) {
+      return { contentType: 'application/octet-stream', body: payload };
+    }
+    if (isArray(payload)) {
+      return { contentType: 'application/octet-stream', body: byteValues(payload) };
+    }
+    return { contentType: 'application/json', body: stringify(payload, replacer) };
+  }
+
+  // The part of the content type before the first comma decides how the body is read.
+  function readBody(response, headers) {
+    const contentType = headerValue(headers, 'Content-Type') || '';
+    const comma = find(contentType, ',');
+    const type = comma === -1 ? contentType : slice(contentType, 0, comma);
+    if (type === 'application/json') return readJson(response);
+    return type === 'text/plain' ? readText(response) : readBuffer(response);
+  }
+
+  function checked(text) {
+    if (find(text, surrogateEscape) !== -1 && matches(loneSurrogate, text)) {
+      throw new TypeError('The call cannot be sent: its text holds a lone surrogate, which is not valid Unicode');
+    }
+    return text;
   }
 
   // The JSON text of a value of the page's message; null when it has none.
   function json(value) {
     // The replacer leaves values other than objects as they are, so those are written without it.
     const text = value !== null && typeof value === 'object' ? stringify(value, replacer) : stringify(value);
-    if (text === undefined) return 'null';
-    if (find(text, surrogateEscape) !== -1 && matches(loneSurrogate, text)) {
-      throw new TypeError('The call cannot be sent: its text holds a lone surrogate, which is not valid Unicode');
-    }
-    return text;
+    return text === undefined ? 'null' : checked(text);
   }
 
   // A callback id's JSON text: the text of a finite number is its own.
@@ -88,36 +151,68 @@
     return typeof id === 'number' && isFiniteNumber(id) ? '' + id : json(id);
   }
 
-  // The options that go with the message, or null when the caller gave none (as for most calls):
-  // their text is then written directly, and the page's prototypes cannot change it either.
-  function messageOptions(message) {
-    const given = message.options;
-    if (given === undefined || given === null) return null;
-    const options = Object.assign({}, given, { customProtocolIpcBlocked: schemeFailed });
-    if (given.headers) options.headers = headerTexts(given.headers);
-    return options;
+  function payloadJson(payload) {
+    return isArray(payload) ? `[${joinBytes(byteValues(payload), ',')}]` : json(payload);
+  }
+
+  // Header values travel as text on both transports, whatever the caller gave; a header that the
+  // engine would refuse to send fails its call, with the engine's own words, on either transport.
+  function headerTexts(given) {
+    const headers = { __proto__: null };
+    const names = ownKeys(given);
+    for (let index = 0; index < names.length; index++) headers[names[index]] = toText(given[names[index]]);
+    new NativeHeaders(headers);
+    return headers;
+  }
+
+  function headersJson(headers) {
+    const names = ownKeys(headers);
+    let text = '';
+    for (let index = 0; index < names.length; index++) {
+      text += `${index === 0 ? '' : ','}${stringify(names[index])}:${stringify(headers[names[index]])}`;
+    }
+    return `{${text}}`;
+  }
+
+  // The options that go with the message: the caller's members, written from their values one by
+  // one as the option-free text is, with the headers as text and the transport's flag. A toJSON of
+  // the page's can change a member's value, never the options into something the native side
+  // cannot read.
+  function optionsJson(given) {
+    if (given === undefined || given === null) return `{"customProtocolIpcBlocked":${schemeFailed}}`;
+    const flag = `"customProtocolIpcBlocked":${schemeFailed}`;
+    const names = ownKeys(given);
+    let text = '';
+    let flagged = false;
+    for (let index = 0; index < names.length; index++) {
+      const name = names[index];
+      let member;
+      if (name === 'customProtocolIpcBlocked') {
+        flagged = true;
+        member = flag;
+      } else {
+        const value = given[name];
+        const valueText = name === 'headers' && value ? headersJson(headerTexts(value)) : stringify(value, replacer);
+        if (valueText === undefined) continue;
+        member = `${stringify(name)}:${valueText}`;
+      }
+      text += `${text === '' ? '' : ','}${member}`;
+    }
+    if (!flagged) text += `${text === '' ? '' : ','}${flag}`;
+    return checked(`{${text}}`);
   }
 
   // The page's values go through the replacer one by one; the envelope with the key is put
   // together as text, so no page code runs while the key is in reach.
-  function sendOverChannel(message) {
+  function sendOverChannel(message, cmd) {
     // A command key that is not well-formed text fails here as it does on the scheme, where the
     // address is made from it, instead of reaching the native side as a message it cannot read.
-    encodeKey(message.cmd);
-    const options = messageOptions(message);
+    encodeKey(cmd);
     postToHandler(
-      `{"cmd":${json(message.cmd)},"callback":${idJson(message.callback)},"error":${idJson(message.error)},` +
-        `"payload":${json(message.payload)},` +
-        `"options":${options === null ? `{"customProtocolIpcBlocked":${schemeFailed}}` : json(options)},` +
+      `{"cmd":${json(cmd)},"callback":${idJson(message.callback)},"error":${idJson(message.error)},` +
+        `"payload":${payloadJson(message.payload)},"options":${optionsJson(message.options)},` +
         `"__SHELL_INVOKE_KEY__":${keyLiteral}}`,
     );
-  }
-
-  // Header values travel as text on both transports, whatever the caller gave.
-  function headerTexts(given) {
-    const headers = { __proto__: null };
-    for (const name of ownKeys(given)) headers[name] = String(given[name]);
-    return headers;
   }
 
   // The caller's headers, without those that the transport sets itself (names are case-insensitive).
@@ -125,51 +220,79 @@
     const given = (message.options && message.options.headers) || null;
     if (given === null) return { __proto__: null };
     const headers = headerTexts(given);
-    for (const name of ownKeys(headers)) {
-      if (keyHeaders.includes(String(name).toLowerCase())) delete headers[name];
+    const names = ownKeys(headers);
+    for (let index = 0; index < names.length; index++) {
+      if (keyHeaders[lowerCase(names[index])] === true) delete headers[names[index]];
     }
     return headers;
   }
 
-  function sendOverScheme(message) {
+  function fallBack(message, cmd, failure) {
+    // The page's console may throw; the call goes on regardless.
+    try {
+      console.warn('IPC custom protocol failed, Shell will now use the postMessage interface instead', failure);
+    } catch (_) {}
+    schemeFailed = true;
+    // The message path encodes what the scheme took as it was (a lone surrogate, a value whose
+    // text can be written once only); a message it cannot send fails its call instead of leaving
+    // it unanswered.
+    try {
+      sendOverChannel(message, cmd);
+    } catch (unsendable) {
+      internals.runCallback(message.error, unsendable);
+    }
+  }
+
+  function sendOverScheme(message, cmd) {
     const { contentType, body } = encode(message.payload);
     const headers = requestHeaders(message);
     headers['Content-Type'] = contentType;
-    headers['Shell-Callback'] = String(message.callback);
-    headers['Shell-Error'] = String(message.error);
+    headers['Shell-Callback'] = toText(message.callback);
+    headers['Shell-Error'] = toText(message.error);
     headers['Shell-Invoke-Key'] = invokeKey;
     const sentAfter = departures;
+    const sentHides = hides;
+    // Answered, not sent again: the native side may have run the call already.
+    const answer = (failure) => internals.runCallback(message.error, toText(failure));
     const failed = (failure) => {
-      // The native side may have run the call already; it is answered, not resent.
-      if (leaving || gone) {
-        internals.runCallback(message.error, String(failure));
+      if (hides !== sentHides || (leaving && schemeAnswered)) {
+        answer(failure);
         return;
       }
-      console.warn('IPC custom protocol failed, Shell will now use the postMessage interface instead', failure);
-      schemeFailed = true;
-      // The message path encodes what the scheme took as it was (a cyclic array, a lone
-      // surrogate); a message it cannot send fails its call instead of leaving it unanswered.
-      try {
-        sendOverChannel(message);
-      } catch (unsendable) {
-        internals.runCallback(message.error, unsendable);
-      }
+      // A document that goes hides in the turn that cuts its requests off; one that is still here
+      // a turn later stays, and the failure was the scheme's.
+      later(() => (hides !== sentHides ? answer(failure) : fallBack(message, cmd, failure)));
     };
     // The answer is handed on from the body's own promise, with no promise of ours in between; the
     // body's promise is not returned, which would cost the engine two more jobs to adopt it.
-    nativeFetch(internals.convertFileSrc(message.cmd, 'ipc'), { __proto__: null, method: 'POST', body, headers }).then(
+    // Whatever reading the answer throws takes the failure path as a body that cannot be read.
+    then(
+      nativeFetch(internals.convertFileSrc(cmd, 'ipc'), { __proto__: null, method: 'POST', body, headers }),
       (response) => {
-        const id = response.headers.get('Shell-Response') === 'ok' ? 'callback' : 'error';
-        readBody(response).then((value) => {
-          if (sentAfter === departures) leaving = false;
-          internals.runCallback(message[id], value);
-        }, failed);
+        schemeAnswered = true;
+        if (sentAfter === departures) leaving = false;
+        let id;
+        let reading;
+        try {
+          const answerHeaders = responseHeaders(response);
+          id = headerValue(answerHeaders, 'Shell-Response') === 'ok' ? message.callback : message.error;
+          reading = readBody(response, answerHeaders);
+        } catch (unreadable) {
+          failed(unreadable);
+          return;
+        }
+        then(reading, (value) => internals.runCallback(id, value), failed);
       },
       failed,
     );
   }
 
+  // The command key is made text once, as the scheme's address makes it, and both transports send
+  // that text: a key whose text changes from read to read names one command only.
   Object.defineProperty(internals, 'postMessage', {
-    value: (message) => (schemeFailed ? sendOverChannel(message) : sendOverScheme(message)),
+    value: (message) => {
+      const cmd = `${message.cmd}`;
+      return schemeFailed ? sendOverChannel(message, cmd) : sendOverScheme(message, cmd);
+    },
   });
 })

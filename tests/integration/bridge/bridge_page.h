@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "../harness.h"
 #include "bridge/bridge.h"
 #include "shell/application.h"
 
@@ -10,7 +11,7 @@ namespace veltrane::testing {
 
 // First script of the test pages: keeps every console warning and error in window.__console,
 // so a test can read what the bridge reported; __until(condition) resolves once the condition
-// holds and rejects after a generous deadline.
+// holds and rejects after a generous deadline, scaled as the harness's are (__deadlineScale).
 inline constexpr std::string_view kConsoleSpy = R"(<script>
 window.__console = [];
 for (const level of ['warn', 'error']) {
@@ -21,6 +22,7 @@ for (const level of ['warn', 'error']) {
   };
 }
 window.__until = (condition, limit = 10000) => new Promise((resolve, reject) => {
+  limit *= window.__deadlineScale || 1;
   const started = Date.now();
   const check = () => {
     if (condition()) resolve(true);
@@ -33,7 +35,8 @@ window.__until = (condition, limit = 10000) => new Promise((resolve, reject) => 
 
 // A page made of the console spy and `body`.
 inline std::string test_page(std::string_view body) {
-  return "<!doctype html><html><head><meta charset=utf-8>" + std::string(kConsoleSpy) + "</head><body>" +
+  return "<!doctype html><html><head><meta charset=utf-8><script>window.__deadlineScale = " +
+         std::to_string(deadline_scale()) + ";</script>" + std::string(kConsoleSpy) + "</head><body>" +
          std::string(body) + "</body></html>";
 }
 

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "../harness.h"
 #include "bridge_page.h"
 #include "shell/webview.h"
@@ -18,19 +20,18 @@ class InvokeRoundTrip : public ShellTest {
       app().webview("main")->load(server().url("/no-ipc-scheme"));
       ASSERT_TRUE(wait_for_load());
     }
-    // Counts the page's fetches of the "ipc" scheme, to see which transport a call took. The
-    // transport keeps its own fetch out of the page's reach; the address of every scheme send
-    // comes from convertFileSrc, which encodes the command key with the page's encodeURIComponent.
-    ASSERT_TRUE(
-        run_js("const original = window.encodeURIComponent; window.__ipcFetches = 0;"
-               "window.encodeURIComponent = (text) => { if (String(text).startsWith('plugin:')) "
-               "window.__ipcFetches++; return original(text); }; return null;")
-            .ok);
+    // Counts the page's requests of the "ipc" scheme, to see which transport a call took.
+    m_scheme_requests = std::make_unique<SchemeRequests>(app().webview("main")->native_handle());
   }
+
+  int scheme_requests() const { return m_scheme_requests->count(); }
 
   unsigned queue(ChannelPayload payload) {
     return bridge_of(app()).services().channels.queue->push("main", std::move(payload));
   }
+
+ private:
+  std::unique_ptr<SchemeRequests> m_scheme_requests;
 };
 
 struct Case {
@@ -66,8 +67,7 @@ TEST_F(InvokeRoundTrip, SchemeTransportCarriesJsonBytesAndErrors) {
   EXPECT_EQ(refused.error, "plugin tray not found");
   auto missing = run_js("return await " + fetch_data_call(4242) + ";");
   EXPECT_EQ(missing.error, "data not found");
-  auto fetches = run_js("return window.__ipcFetches;");
-  EXPECT_EQ(fetches.value, std::size(kCases) + 2);
+  EXPECT_EQ(scheme_requests(), static_cast<int>(std::size(kCases) + 2));
   auto console = run_js("return window.__console;");
   EXPECT_EQ(console.value, Json::array());
 }
@@ -85,9 +85,9 @@ TEST_F(InvokeRoundTrip, MessageTransportTakesOverWhenTheSchemeIsForbidden) {
   auto missing = invoke("plugin:__SHELL_CHANNEL__|fetch");
   EXPECT_EQ(missing.error, "missing channel id header");
 
-  // The scheme was tried once; the failure is remembered for the rest of the document.
-  auto fetches = run_js("return window.__ipcFetches;");
-  EXPECT_EQ(fetches.value, 1);
+  // The scheme was tried once (the engine refused it before sending: no request was started);
+  // the failure is remembered for the rest of the document.
+  EXPECT_EQ(scheme_requests(), 0);
   auto console =
       run_js("return window.__console.map((entry) => [entry.level, entry.text.split(' TypeError')[0]]);");
   EXPECT_EQ(console.value, Json::parse(R"([["warn",

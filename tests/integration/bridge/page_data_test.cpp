@@ -193,7 +193,10 @@ TEST_F(SchemeFallback, AFirstCallThatCannotGoAsAMessageFailsAndLeavesNoCallbacks
     const char* payload;
   };
   const Case cases[] = {
-      {"cyclic array", "(() => { const list = [1]; list.push(list); return list; })()"},
+      // (A cyclic array holds a value that is no byte, which either transport refuses before sending.)
+      {"text that can be written once",
+       "{toJSON() { if (this.written) throw new TypeError('written twice'); this.written = true;"
+       " return {paths: ['/a', 'b']}; }}"},
       {"lone surrogate", "{paths: ['/a', 'b\\udfff']}"},
   };
   const std::string page = test_page("<p>fallback</p>");

@@ -41,19 +41,19 @@ class ReplySizes : public ShellTest {
       app().webview("main")->load(server().url("/no-ipc-scheme"));
       ASSERT_TRUE(wait_for_load());
     }
-    // Counts channel-data fetches over the scheme (their address comes from convertFileSrc, which
-    // encodes the command key with the page's encodeURIComponent) and the texts handed to JSON.parse.
-    ASSERT_TRUE(run_js("window.__fetches = 0; window.__parsed = [];"
-                       "const encodeOriginal = window.encodeURIComponent;"
-                       "window.encodeURIComponent = (text) => { if (String(text).includes('__SHELL_CHANNEL__')) "
-                       "window.__fetches++;"
-                       " return encodeOriginal(text); };"
+    // Counts the requests of the "ipc" scheme (here, the channel-data fetches) and the texts handed
+    // to JSON.parse.
+    m_scheme_requests = std::make_unique<SchemeRequests>(app().webview("main")->native_handle());
+    ASSERT_TRUE(run_js("window.__parsed = [];"
                        "const parseOriginal = JSON.parse;"
                        "JSON.parse = function (text, reviver) { window.__parsed.push(String(text).length);"
                        " return parseOriginal.call(JSON, text, reviver); };"
                        "return null;")
                     .ok);
   }
+
+  int scheme_requests() const { return m_scheme_requests->count(); }
+  void reset_scheme_requests() { m_scheme_requests->reset(); }
 
   ChannelContext channels() { return bridge_of(app()).services().channels; }
   unsigned queue(ChannelPayload payload) { return channels().queue->push("main", std::move(payload)); }
@@ -72,6 +72,9 @@ class ReplySizes : public ShellTest {
            ", customProtocolIpcBlocked: false}, __SHELL_INVOKE_KEY__: " + Json(app().invoke_key()).dump() +
            "}));});";
   }
+
+ private:
+  std::unique_ptr<SchemeRequests> m_scheme_requests;
 };
 
 TEST_F(ReplySizes, LargeMessageRepliesArriveThroughJsonParse) {
@@ -123,16 +126,16 @@ TEST_F(ReplySizes, PageChannelsInlineSmallPayloadsAndFetchLargeOnes) {
       std::string(kCheckBytes) +
       "  return ['bytes', entry.index, view.length, wrong];"
       "};"
-      "return [messages.map(describe), window.__fetches];");
+      "return messages.map(describe);");
   ASSERT_TRUE(result.ok) << result.error;
   const std::string compact_8191 = Json::parse(json_of_size(8'191)).dump();
   const std::string compact_8192 = Json::parse(json_of_size(8'192)).dump();
-  EXPECT_EQ(result.value[0],
+  EXPECT_EQ(result.value,
             Json::parse("[[\"json\", 0, " + std::to_string(compact_8191.size()) + "], [\"json\", 1, " +
                         std::to_string(compact_8192.size()) +
                         "], [\"bytes\", 2, 1023, -1], [\"bytes\", 3, 1024, -1], [\"end\", 4]]"));
   // Only the two payloads at the thresholds went through the queue and a fetch.
-  EXPECT_EQ(result.value[1], 2);
+  EXPECT_EQ(scheme_requests(), 2);
 }
 
 TEST_F(ReplySizes, MessageRepliesUseReplyChannelsUnlessTheSchemeWasBlocked) {
@@ -148,12 +151,13 @@ TEST_F(ReplySizes, MessageRepliesUseReplyChannelsUnlessTheSchemeWasBlocked) {
     Bytes pixels = bytes_of_size(std::size_t{c.width} * c.height * 4);
     auto rid = invoke("plugin:image|new", Json{{"rgba", pixels}, {"width", c.width}, {"height", c.height}});
     ASSERT_TRUE(rid.ok) << rid.error;
+    reset_scheme_requests();
     auto result =
-        run_js("window.__fetches = 0;" + post_directly("plugin:image|rgba", Json{{"rid", rid.value}}) +
-               std::string(kCheckBytes) +
-               "return [value instanceof ArrayBuffer, view.length, wrong, window.__fetches];");
+        run_js(post_directly("plugin:image|rgba", Json{{"rid", rid.value}}) + std::string(kCheckBytes) +
+               "return [value instanceof ArrayBuffer, view.length, wrong];");
     ASSERT_TRUE(result.ok) << c.width << "x" << c.height << ": " << result.error;
-    EXPECT_EQ(result.value, Json::array({true, pixels.size(), -1, c.fetches})) << c.width << "x" << c.height;
+    EXPECT_EQ(result.value, Json::array({true, pixels.size(), -1})) << c.width << "x" << c.height;
+    EXPECT_EQ(scheme_requests(), c.fetches) << c.width << "x" << c.height;
 
     // A structured reply travels the same way; small, so it is inline.
     auto size = run_js(post_directly("plugin:image|size", Json{{"rid", rid.value}}) + "return value;");
@@ -161,13 +165,13 @@ TEST_F(ReplySizes, MessageRepliesUseReplyChannelsUnlessTheSchemeWasBlocked) {
   }
   // The fetch command never answers through a channel: its bytes come back as an array.
   unsigned id = queue(bytes_of_size(2'000));
-  auto fetched = run_js(std::string("window.__fetches = 0;") +
-                        post_directly("plugin:__SHELL_CHANNEL__|fetch", nullptr,
+  reset_scheme_requests();
+  auto fetched = run_js(post_directly("plugin:__SHELL_CHANNEL__|fetch", nullptr,
                                       Json{{"Shell-Channel-Id", std::to_string(id)}}) +
-                        std::string(kCheckBytes) +
-                        "return [Array.isArray(value), view.length, wrong, window.__fetches];");
+                        std::string(kCheckBytes) + "return [Array.isArray(value), view.length, wrong];");
   ASSERT_TRUE(fetched.ok) << fetched.error;
-  EXPECT_EQ(fetched.value, Json::array({true, 2'000, -1, 0}));
+  EXPECT_EQ(fetched.value, Json::array({true, 2'000, -1}));
+  EXPECT_EQ(scheme_requests(), 0);
 }
 
 TEST_F(ReplySizes, A64MebibyteByteReplyArrivesIntact) {

@@ -69,7 +69,7 @@ struct WaylandDragSource::Impl {
   }
   // The client runs on its own: waiting for it needs no main loop.
   bool await(const std::string& word) {
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
+    const auto end = std::chrono::steady_clock::now() + scaled(kDeadline);
     while (!heard(word) && std::chrono::steady_clock::now() < end) listen(std::chrono::milliseconds(100));
     return heard(word);
   }

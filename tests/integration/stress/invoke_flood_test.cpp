@@ -34,8 +34,7 @@ constexpr std::string_view kFlood = R"(
   });
   await new Promise((resolve) => setTimeout(resolve, 500));
   return {inFlight, wrong: wrong.length, firstWrong: wrong.slice(0, 3), left: internals.callbacks.size,
-          console: window.__console.slice(0, 3), consoleCount: window.__console.length, elapsed,
-          ipcFetches: window.__ipcFetches};
+          console: window.__console.slice(0, 3), consoleCount: window.__console.length, elapsed};
 )";
 
 std::string flood_script(int calls) {
@@ -57,13 +56,8 @@ TEST_F(InvokeFlood, CallsInFlightHaveTheirOwnIdsAndAreEachAnsweredOnceOnBothTran
     // One call first, so the message page has given up the scheme before the flood starts;
     // then only the flood's own console output is kept.
     ASSERT_EQ(invoke("plugin:path|join", Json{{"paths", {"/a", "b"}}}).value, "/a/b") << c.name;
-    // Scheme sends take their address from convertFileSrc, which encodes the command key with
-    // the page's encodeURIComponent: counting those calls counts the sends.
-    ASSERT_TRUE(run_js("window.__console.length = 0; window.__ipcFetches = 0;"
-                       "const original = window.encodeURIComponent;"
-                       "window.encodeURIComponent = (text) => { if (String(text).startsWith('plugin:')) "
-                       "window.__ipcFetches++; return original(text); }; return null;")
-                    .ok);
+    ASSERT_TRUE(run_js("window.__console.length = 0; return null;").ok);
+    SchemeRequests sends(app().webview("main")->native_handle());
     start_job(flood_script(calls));
     // A bound for a hang, not a speed requirement: generous for a loaded machine.
     auto result = finish_job(std::chrono::minutes(3) * (calls / 10'000));
@@ -74,7 +68,7 @@ TEST_F(InvokeFlood, CallsInFlightHaveTheirOwnIdsAndAreEachAnsweredOnceOnBothTran
     EXPECT_EQ(report["wrong"], 0) << c.name << ": " << report["firstWrong"];
     EXPECT_EQ(report["left"], 0) << c.name;
     EXPECT_EQ(report["consoleCount"], 0) << c.name << ": " << report["console"];
-    EXPECT_EQ(report["ipcFetches"], c.ipc_fetches) << c.name;
+    EXPECT_EQ(sends.count(), c.ipc_fetches) << c.name;
     std::cout << c.name << " transport: " << calls << " calls in flight answered in "
               << report["elapsed"].get<double>() << " ms\n";
     TearDown();

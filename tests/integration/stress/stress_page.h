@@ -50,16 +50,16 @@ class StressTest : public ShellTest {
     ASSERT_TRUE(started.ok) << started.error;
   }
 
-  // The outcome of the job that start_job() started, once it ended or `deadline` passed.
+  // The outcome of the job that start_job() started, once it ended or `deadline` (scaled) passed.
   JsResult finish_job(std::chrono::milliseconds deadline) {
     JsResult outcome;
-    auto end = std::chrono::steady_clock::now() + deadline;
+    auto end = std::chrono::steady_clock::now() + scaled(deadline);
     while (std::chrono::steady_clock::now() < end) {
       // The page may be busy with the job for a long while before it runs the question.
       auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
       auto job = run_js("return window.__job === undefined ? null : window.__job;", "main",
-                        std::max(left, kDeadline));
+                        std::max(left / deadline_scale(), kDeadline));
       if (!job.ok) return job;
       if (!job.value.is_null()) {
         outcome.ok = job.value.value("ok", false);
