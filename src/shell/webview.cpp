@@ -2,6 +2,7 @@
 
 #include "shell/application.h"
 #include "shell/document_commits.h"
+#include "shell/download_gate.h"
 #include "shell/load_recovery.h"
 #include "shell/main_thread.h"
 #include "shell/mouse_buttons.h"
@@ -114,6 +115,7 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
   attach(view, kWebviewKey, std::make_unique<std::weak_ptr<Webview>>(webview));
   apply_settings(view, definition);
   handle_mouse_buttons(view);
+  watch_download_requests(view);
   watch_load_recovery(app, view);
   webview->impl().view = view;
   watch_document_commits(webview);

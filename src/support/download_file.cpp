@@ -42,6 +42,12 @@ Result<ReservedFile> reserve_download_file(const std::string& directory, std::st
   return fail("every name for this file is taken");
 }
 
+Result<ReservedFile> file_at(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return fail(std::strerror(errno));
+  return ReservedFile{path, info.st_dev, info.st_ino};
+}
+
 bool remove_reserved_file(const ReservedFile& file) {
   struct stat info;
   if (::lstat(file.path.c_str(), &info) != 0) return false;

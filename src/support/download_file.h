@@ -26,6 +26,10 @@ inline constexpr std::string_view kPartialDownloadSuffix = ".wkdownload";
 // the system's reason when the directory refuses, or when no number up to a limit is free.
 Result<ReservedFile> reserve_download_file(const std::string& directory, std::string_view name);
 
+// The file now at `path`, known by its inode from now on: the engine moves what it wrote over
+// the reserved file, so a finished download is a new file at the same path.
+Result<ReservedFile> file_at(const std::string& path);
+
 // Removes `file` if the path still names the file that was reserved; a file put in its place by
 // anyone else stays. Answers whether it removed it.
 bool remove_reserved_file(const ReservedFile& file);
