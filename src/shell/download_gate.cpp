@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "shell/gobject_ptr.h"
 
@@ -63,11 +64,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 // A blob's origin is that of the document that made it.
 std::string origin_of(const char* address) {
   if (!address) return {};
+  // The engine's origin of a blob address is an opaque one; its creator's origin is inside it.
+  constexpr std::string_view kBlob = "blob:";
+  if (g_str_has_prefix(address, kBlob.data())) address += kBlob.size();
   using OriginPtr = GlibPtr<WebKitSecurityOrigin, webkit_security_origin_unref>;
   OriginPtr origin(webkit_security_origin_new_for_uri(address));
   if (!origin) return {};
   GCharPtr text(webkit_security_origin_to_string(origin.get()));
-  return text ? text.get() : "";
+  if (!text || std::string_view(text.get()) == "null") return {};
+  return text.get();
 }
 
 }  // namespace

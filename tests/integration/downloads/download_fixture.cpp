@@ -28,10 +28,13 @@ void write_file(const fs::path& file, const std::string& contents) {
   std::ofstream(file, std::ios::binary) << contents;
 }
 
+fs::path g_root_path;
+
 // Before main: GLib reads these once, on first use.
 const fs::path& root() {
   static const fs::path path = [] {
     fs::path root = make_root();
+    g_root_path = root;
     fs::path opener = root / "opener.sh";
     write_file(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (root / "opened").string() + "'\n");
     fs::permissions(opener, fs::perms::owner_all);
@@ -46,6 +49,10 @@ const fs::path& root() {
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(g_root_path, ignored);
+    });
     return root;
   }();
   return path;

@@ -112,14 +112,19 @@ TEST_F(DownloadTest, AForeignFrameCannotDownloadWithoutAClick) {
       {"the frame's own address is the download", "/important-1.txt", "/important-1.txt"},
       {"the frame navigates to it on load", "/navigates", "/important-2.txt"},
       {"the frame clicks a download link of its own in script", "/clicks", "/important-3.txt"},
+      {"the frame saves a file it made in script", "/blob", "blob:"},
   };
   PageServer foreign;
   for (const auto& c : cases)
-    foreign.add(c.download_path, "overwritten!", "text/plain", {{"Content-Disposition", attachment("important.txt")}});
+    if (c.download_path.starts_with("/")) foreign.add(c.download_path, "overwritten!", "text/plain", {{"Content-Disposition", attachment("important.txt")}});
   foreign.add("/navigates", "<!doctype html><script>location.href = '/important-2.txt';</script>");
   foreign.add("/clicks",
               "<!doctype html><body><script>const a = document.createElement('a'); a.href = '/important-3.txt';"
               " a.download = 'important.txt'; document.body.append(a); a.click();</script>");
+  foreign.add("/blob",
+              "<!doctype html><body><script>const a = document.createElement('a'); a.download = 'important.txt';"
+              " a.href = URL.createObjectURL(new Blob(['overwritten!'])); document.body.append(a);"
+              " a.click();</script>");
   write(home() / "important.txt", "precious at home");
   write(downloads() / "important.txt", "precious download");
   toolkit_warnings();
@@ -128,7 +133,9 @@ TEST_F(DownloadTest, AForeignFrameCannotDownloadWithoutAClick) {
   start("<!doctype html><title>hosted</title><p>hosted app</p>" + frames);
 
   auto refusals_of = [&](const Case& c) {
-    std::string line = "Refused a download of " + foreign.url(c.download_path) + ":";
+    std::string line = c.download_path.starts_with("/")
+                           ? "Refused a download of " + foreign.url(c.download_path) + ":"
+                           : "Refused a download of blob:" + foreign.url("/");
     const auto& warnings = toolkit_warnings();
     return std::count_if(warnings.begin(), warnings.end(), [&](const std::string& w) { return w.starts_with(line); });
   };
@@ -144,6 +151,24 @@ TEST_F(DownloadTest, AForeignFrameCannotDownloadWithoutAClick) {
   EXPECT_EQ(read(home() / "important.txt"), "precious at home");
   EXPECT_EQ(read(downloads() / "important.txt"), "precious download");
   EXPECT_EQ(find_widget("download-name"), nullptr) << "a refused download shows no line";
+}
+
+// The hosted document itself may save without a click: a file it made in script, and a
+// download it navigates to.
+TEST_F(DownloadTest, TheHostedDocumentDownloadsWithoutAClick) {
+  server().add("/report", "the report", "text/plain", {{"Content-Disposition", attachment("report.txt")}});
+  start(
+      "<!doctype html><body><script>"
+      "const a = document.createElement('a'); a.download = 'export.csv';"
+      " a.href = URL.createObjectURL(new Blob(['made by the page'])); document.body.append(a);"
+      " setTimeout(() => { a.click(); setTimeout(() => { location.href = '/report'; }, 200); }, 0);"
+      "</script>");
+  ASSERT_TRUE(wait_until([&] { return names_in(downloads()) == Names{"export.csv", "report.txt"}; },
+                         kDownloadDeadline))
+      << ::testing::PrintToString(names_in(downloads()));
+  ASSERT_TRUE(wait_until([&] { return read(downloads() / "report.txt") == "the report"; }, kDownloadDeadline));
+  ASSERT_TRUE(wait_until([&] { return read(downloads() / "export.csv") == "made by the page"; }, kDownloadDeadline));
+  EXPECT_EQ(refusals(), 0u);
 }
 
 // The same frame's download does go ahead when the user clicks its link there.

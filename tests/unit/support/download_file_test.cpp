@@ -96,6 +96,13 @@ TEST_F(DownloadFile, RemovesOnlyTheFileItReserved) {
   fs::rename(m_dir / "other", again->path);
   EXPECT_FALSE(remove_reserved_file(*again));
   EXPECT_EQ(read("notes.txt"), "theirs");
+
+  // What is at the path now is known as it is now.
+  auto now = file_at(again->path);
+  ASSERT_TRUE(now) << now.error().message;
+  EXPECT_TRUE(remove_reserved_file(*now));
+  EXPECT_FALSE(fs::exists(again->path));
+  EXPECT_FALSE(file_at(again->path));
 }
 
 }  // namespace
