@@ -115,6 +115,7 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
   attach(view, kWebviewKey, std::make_unique<std::weak_ptr<Webview>>(webview));
   apply_settings(view, definition);
   handle_mouse_buttons(view);
+  // Before any handler that decides policies: it only notes what they are asked.
   watch_download_requests(view);
   watch_load_recovery(app, view);
   webview->impl().view = view;
