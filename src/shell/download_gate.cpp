@@ -61,10 +61,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 }
 
 // "scheme://host:port", or empty for an address without an origin of its own (data:, about:).
-// A blob's origin is that of the document that made it.
 std::string origin_of(const char* address) {
   if (!address) return {};
-  // The engine's origin of a blob address is an opaque one; its creator's origin is inside it.
+  // The engine gives a blob address an opaque origin; that of the document that made it is inside.
   constexpr std::string_view kBlob = "blob:";
   if (g_str_has_prefix(address, kBlob.data())) address += kBlob.size();
   using OriginPtr = GlibPtr<WebKitSecurityOrigin, webkit_security_origin_unref>;

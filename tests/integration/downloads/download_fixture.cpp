@@ -271,6 +271,8 @@ std::string DownloadTest::download_status() {
 
 bool DownloadTest::close_download_lines() {
   while (GtkWidget* close = find_widget("download-close")) {
+    // The lines left move when one goes: the click waits for the window's new layout.
+    if (!wait_for_layout()) return false;
     GtkWidget* watched = close;
     g_object_add_weak_pointer(G_OBJECT(watched), reinterpret_cast<gpointer*>(&watched));
     if (!click(close)) return false;
@@ -279,6 +281,28 @@ bool DownloadTest::close_download_lines() {
     if (!closed) return false;
   }
   return true;
+}
+
+bool DownloadTest::wait_for_layout() {
+  auto window = app().window("main");
+  if (!window) return false;
+  auto* widget = GTK_WIDGET(window->native_handle());
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+  if (!clock) return false;
+  struct Frames {
+    GtkWidget* window;
+    int painted = 0;
+  } frames{widget};
+  gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+                                      auto* frames = static_cast<Frames*>(data);
+                                      if (++frames->painted < 2) gtk_widget_queue_draw(frames->window);
+                                    }),
+                                    &frames);
+  gtk_widget_queue_draw(widget);
+  // A frame lays out before it paints; the second one starts after this call for sure.
+  bool done = wait_until([&] { return frames.painted >= 2; });
+  g_signal_handler_disconnect(clock, handler);
+  return done;
 }
 
 void DownloadTest::click_element(const std::string& selector) {

@@ -69,6 +69,8 @@ class DownloadTest : public ShellTest {
   std::string download_status();
   // Closes every download line with its close button, as the user would; false when one stays.
   bool close_download_lines();
+  // Waits until the main window laid itself out and painted since this call.
+  bool wait_for_layout();
   // Clicks the middle of the element `selector` of the page.
   void click_element(const std::string& selector);
   // Clicks the page at `x`, `y`.

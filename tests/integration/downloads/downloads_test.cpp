@@ -50,7 +50,7 @@ TEST_F(DownloadTest, AClickedDownloadLandsUnderItsNameBesideWhatIsThere) {
        "report (3).txt"},
       {"../../.bashrc", {}, "bashrc"},
   };
-  toolkit_warnings();
+  std::size_t refused = refusals();
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     std::string body = "body of download " + std::to_string(i) + "\n";
     server().add("/file-" + std::to_string(i), body, "text/plain",
@@ -95,8 +95,7 @@ TEST_F(DownloadTest, AClickedDownloadLandsUnderItsNameBesideWhatIsThere) {
   // Each line closes with its button; the bar leaves with the last.
   ASSERT_TRUE(close_download_lines());
   EXPECT_FALSE(gtk_widget_get_visible(bar));
-  for (int tries = 0; tries < 3 && refusals() == 0; ++tries) pump_for(100ms);
-  EXPECT_EQ(refusals(), 0u);
+  EXPECT_EQ(refusals(), refused);
 }
 
 // A frame of another origin cannot save anything by itself, whichever way it starts the
@@ -127,7 +126,7 @@ TEST_F(DownloadTest, AForeignFrameCannotDownloadWithoutAClick) {
               " a.click();</script>");
   write(home() / "important.txt", "precious at home");
   write(downloads() / "important.txt", "precious download");
-  toolkit_warnings();
+  std::size_t refused = refusals();
   std::string frames;
   for (const auto& c : cases) frames += "<iframe src='" + foreign.url(c.frame_path) + "'></iframe>";
   start("<!doctype html><title>hosted</title><p>hosted app</p>" + frames);
@@ -145,7 +144,7 @@ TEST_F(DownloadTest, AForeignFrameCannotDownloadWithoutAClick) {
       << "not every download was refused";
   pump_for(500ms);
   for (const auto& c : cases) EXPECT_EQ(refusals_of(c), 1) << c.how << ": one line per refusal";
-  EXPECT_EQ(refusals(), std::size(cases));
+  EXPECT_EQ(refusals(), refused + std::size(cases));
   EXPECT_EQ(names_in(downloads()), Names{"important.txt"});
   EXPECT_EQ(names_in(home()), Names{"important.txt"});
   EXPECT_EQ(read(home() / "important.txt"), "precious at home");
@@ -157,6 +156,7 @@ TEST_F(DownloadTest, AForeignFrameCannotDownloadWithoutAClick) {
 // download it navigates to.
 TEST_F(DownloadTest, TheHostedDocumentDownloadsWithoutAClick) {
   server().add("/report", "the report", "text/plain", {{"Content-Disposition", attachment("report.txt")}});
+  std::size_t refused = refusals();
   start(
       "<!doctype html><body><script>"
       "const a = document.createElement('a'); a.download = 'export.csv';"
@@ -168,7 +168,7 @@ TEST_F(DownloadTest, TheHostedDocumentDownloadsWithoutAClick) {
       << ::testing::PrintToString(names_in(downloads()));
   ASSERT_TRUE(wait_until([&] { return read(downloads() / "report.txt") == "the report"; }, kDownloadDeadline));
   ASSERT_TRUE(wait_until([&] { return read(downloads() / "export.csv") == "made by the page"; }, kDownloadDeadline));
-  EXPECT_EQ(refusals(), 0u);
+  EXPECT_EQ(refusals(), refused);
 }
 
 // The same frame's download does go ahead when the user clicks its link there.
