@@ -15,9 +15,11 @@ namespace {
 
 constexpr unsigned kLastNumber = 9999;
 
-bool exists(const std::string& path) {
+// 0 when nothing is at `path`, EEXIST when something is, else why it cannot be told.
+int lookup(const std::string& path) {
   struct stat info;
-  return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+  if (::lstat(path.c_str(), &info) == 0) return EEXIST;
+  return errno == ENOENT ? 0 : errno;
 }
 
 }  // namespace
@@ -27,7 +29,9 @@ Result<ReservedFile> reserve_download_file(const std::string& directory, std::st
   if (!prefix.ends_with('/')) prefix += '/';
   for (unsigned n = 0; n <= kLastNumber; ++n) {
     std::string path = prefix + numbered_file_name(name, n);
-    if (exists(path + std::string(kPartialDownloadSuffix))) continue;
+    int partial = lookup(path + std::string(kPartialDownloadSuffix));
+    if (partial == EEXIST) continue;
+    if (partial != 0) return fail(std::strerror(partial));
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;

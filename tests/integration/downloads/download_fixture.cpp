@@ -223,7 +223,7 @@ FakeFileManager::~FakeFileManager() {
 void DownloadTest::SetUp() {
   static int count = 0;
   m_downloads = home() / ("Downloads-" + std::to_string(++count));
-  write_file(root() / "config/user-dirs.dirs",
+  write_file(user_dirs_file(),
              "XDG_DOWNLOAD_DIR=\"$HOME/" + m_downloads.filename().string() + "\"\n");
   fs::create_directories(m_downloads);
   for (const auto& entry : fs::directory_iterator(home()))
@@ -232,6 +232,8 @@ void DownloadTest::SetUp() {
 }
 
 fs::path DownloadTest::home() { return root() / "home"; }
+
+fs::path DownloadTest::user_dirs_file() { return root() / "config/user-dirs.dirs"; }
 
 std::vector<std::string> DownloadTest::names_in(const fs::path& folder) {
   std::vector<std::string> names;

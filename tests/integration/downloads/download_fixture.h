@@ -56,6 +56,7 @@ class DownloadTest : public ShellTest {
 
   static std::filesystem::path home();
   std::filesystem::path downloads() const { return m_downloads; }
+  static std::filesystem::path user_dirs_file();
   // The names in a folder, sorted.
   static std::vector<std::string> names_in(const std::filesystem::path& folder);
   static std::string read(const std::filesystem::path& file);

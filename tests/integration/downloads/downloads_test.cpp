@@ -230,6 +230,32 @@ TEST_F(DownloadTest, AFailedOrCancelledDownloadLeavesNothingBehind) {
   }
 }
 
+// Without a download folder in the user-dirs file the home folder takes the file; a download
+// folder that cannot hold it gets nothing, and the bar says why.
+TEST_F(DownloadTest, TheFolderIsTheHomeWithoutADownloadFolderAndAFolderThatRefusesSaysSo) {
+  VELTRANE_NEEDS_SEAT();
+  server().add("/notes", "some notes\n", "text/plain", {{"Content-Disposition", attachment("notes.txt")}});
+  start("<!doctype html><title>downloads</title>" + link_html("get", "/notes"));
+
+  fs::remove(user_dirs_file());
+  click_element("#get");
+  ASSERT_TRUE(wait_until([&] { return saved(download_status()) && fs::exists(home() / "notes.txt"); },
+                         kDownloadDeadline))
+      << "status: " << download_status();
+  EXPECT_EQ(read(home() / "notes.txt"), "some notes\n");
+  ASSERT_TRUE(close_download_lines());
+
+  fs::remove_all(downloads());
+  write(downloads(), "a file where the folder should be");
+  write(user_dirs_file(), "XDG_DOWNLOAD_DIR=\"$HOME/" + downloads().filename().string() + "\"\n");
+  click_element("#get");
+  ASSERT_TRUE(wait_until([&] { return failed(download_status()); }, kDownloadDeadline))
+      << "status: " << download_status();
+  EXPECT_NE(download_status().find("Not a directory"), std::string::npos) << download_status();
+  EXPECT_EQ(read(downloads()), "a file where the folder should be");
+  EXPECT_EQ(names_in(home()), (Names{downloads().filename().string(), "notes.txt"}));
+}
+
 // "Open" hands the file to the default application; "Show in folder" asks the file manager to
 // show it, or opens its folder when no file manager answers.
 TEST_F(DownloadTest, TheBarOpensTheFileAndShowsItInItsFolder) {

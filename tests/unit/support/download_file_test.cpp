@@ -73,6 +73,11 @@ TEST_F(DownloadFile, FailsWithTheReasonWhenTheDirectoryRefuses) {
   auto missing = reserve_download_file((m_dir / "missing").string(), "report.pdf");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "No such file or directory");
+  write("plain", "a file where the folder should be");
+  auto not_a_folder = reserve_download_file((m_dir / "plain").string(), "report.pdf");
+  ASSERT_FALSE(not_a_folder);
+  EXPECT_EQ(not_a_folder.error().message, "Not a directory");
+  EXPECT_EQ(read("plain"), "a file where the folder should be");
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
   fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
   auto refused = reserve_download_file(m_dir.string(), "report.pdf");
