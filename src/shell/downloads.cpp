@@ -21,8 +21,11 @@ constexpr char kRecordKey[] = "veltrane-download";
 // What the shell knows of one download it let go on.
 struct Record {
   std::optional<ReservedFile> file;
+  // The engine's file that it writes into before it moves it over `file`.
+  std::optional<ReservedFile> partial;
   GtkWidget* line = nullptr;  // weak: cleared when the line is finalized
   bool failed = false;
+  bool ended = false;
 
   ~Record() {
     if (line) g_object_remove_weak_pointer(G_OBJECT(line), reinterpret_cast<gpointer*>(&line));
@@ -73,6 +76,19 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
   return TRUE;
 }
 
+void on_created_destination(WebKitDownload*, const char*, gpointer data) {
+  auto& record = *static_cast<Record*>(data);
+  if (!record.file) return;
+  if (auto partial = file_at(record.file->path + std::string(kPartialDownloadSuffix))) record.partial = *partial;
+}
+
+// Takes away what this download wrote, where it is still the download's own.
+void discard(Record& record) {
+  record.failed = true;
+  if (record.file) remove_reserved_file(*record.file);
+  if (record.partial) remove_reserved_file(*record.partial);
+}
+
 void on_progress(WebKitDownload* download, GParamSpec*, gpointer data) {
   auto& record = *static_cast<Record*>(data);
   if (!record.line) return;
@@ -84,9 +100,9 @@ void on_progress(WebKitDownload* download, GParamSpec*, gpointer data) {
 
 void on_failed(WebKitDownload*, GError* error, gpointer data) {
   auto& record = *static_cast<Record*>(data);
+  record.ended = true;
   if (record.failed) return;
-  record.failed = true;
-  if (record.file) remove_reserved_file(*record.file);
+  discard(record);
   bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
   if (record.line) show_download_failed(record.line, cancelled ? "cancelled" : error->message);
 }
@@ -105,6 +121,7 @@ bool broke_off(WebKitDownload* download) {
 
 void on_finished(WebKitDownload* download, gpointer data) {
   auto& record = *static_cast<Record*>(data);
+  record.ended = true;
   if (record.failed || !record.file) return;
   if (broke_off(download)) {
     record.failed = true;
@@ -113,6 +130,16 @@ void on_finished(WebKitDownload* download, gpointer data) {
     return;
   }
   if (record.line) show_download_saved(record.line, record.file->path);
+}
+
+// A closed window ends the downloads its page started, and they take their files with them at
+// once: when it was the last window, the program ends before the engine would report back.
+void on_view_destroyed(GtkWidget*, gpointer download) {
+  auto* record = attached<Record>(download, kRecordKey);
+  if (!record || record->ended) return;
+  record->ended = true;
+  discard(*record);
+  webkit_download_cancel(WEBKIT_DOWNLOAD(download));
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
@@ -129,6 +156,8 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
   g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(on_progress), record);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), record);
   g_signal_connect(download, "finished", G_CALLBACK(on_finished), record);
+  g_signal_connect(download, "created-destination", G_CALLBACK(on_created_destination), record);
+  g_signal_connect_object(view, "destroy", G_CALLBACK(on_view_destroyed), download, GConnectFlags{});
 }
 
 }  // namespace

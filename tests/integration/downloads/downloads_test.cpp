@@ -192,11 +192,14 @@ TEST_F(DownloadTest, AForeignFrameDownloadsWhatTheUserClicksInIt) {
 // again, and only that: the file of the same name that was there before stays.
 TEST_F(DownloadTest, AFailedOrCancelledDownloadLeavesNothingBehind) {
   VELTRANE_NEEDS_SEAT();
-  enum class End { ConnectionCut, CloseButton };
-  const End ends[] = {End::CloseButton, End::ConnectionCut};
+  enum class End { ConnectionCut, CloseButton, WindowClosed };
+  // The window goes last.
+  const End ends[] = {End::CloseButton, End::ConnectionCut, End::WindowClosed};
   start("<!doctype html><title>downloads</title><div id=links></div>");
   for (End end : ends) {
-    SCOPED_TRACE(end == End::ConnectionCut ? "connection cut" : "close button");
+    SCOPED_TRACE(end == End::ConnectionCut ? "connection cut"
+                 : end == End::CloseButton ? "close button"
+                                           : "window closed");
     fs::remove_all(downloads());
     fs::create_directories(downloads());
     write(downloads() / "broken.bin", "precious");
@@ -212,7 +215,14 @@ TEST_F(DownloadTest, AFailedOrCancelledDownloadLeavesNothingBehind) {
     ASSERT_TRUE(wait_until([&] { return download_status().find(" of ") != std::string::npos; }, kDownloadDeadline))
         << "status: " << download_status() << ", files: " << ::testing::PrintToString(names_in(downloads()));
     EXPECT_TRUE(fs::exists(downloads() / "broken (1).bin"));
-    if (end == End::ConnectionCut) {
+    EXPECT_TRUE(fs::exists(downloads() / "broken (1).bin.wkdownload"));
+    if (end == End::WindowClosed) {
+      auto* window = GTK_WINDOW(app().window("main")->native_handle());
+      ASSERT_TRUE(request_close(window));
+      ASSERT_TRUE(wait_until([&] { return !app().window("main"); }, kDownloadDeadline));
+      // At once: a program whose last window closed does not wait for the engine.
+      EXPECT_EQ(names_in(downloads()), Names{"broken.bin"});
+    } else if (end == End::ConnectionCut) {
       server.cut();
       ASSERT_TRUE(wait_until([&] { return failed(download_status()); }, kDownloadDeadline))
           << "status: " << download_status();
@@ -226,7 +236,9 @@ TEST_F(DownloadTest, AFailedOrCancelledDownloadLeavesNothingBehind) {
         << ::testing::PrintToString(names_in(downloads()));
     EXPECT_EQ(read(downloads() / "broken.bin"), "precious");
     EXPECT_EQ(names_in(home()), Names{});
-    ASSERT_TRUE(close_download_lines());
+    if (end != End::WindowClosed) {
+      ASSERT_TRUE(close_download_lines());
+    }
   }
 }
 
