@@ -25,7 +25,6 @@ struct Record {
   std::optional<ReservedFile> partial;
   GtkWidget* line = nullptr;  // weak: cleared when the line is finalized
   bool failed = false;
-  bool ended = false;
 
   ~Record() {
     if (line) g_object_remove_weak_pointer(G_OBJECT(line), reinterpret_cast<gpointer*>(&line));
@@ -76,9 +75,12 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
   return TRUE;
 }
 
+// The engine puts a file of its own in the place of the reserved one, and writes into a
+// partial file beside it: both belong to this download from now on.
 void on_created_destination(WebKitDownload*, const char*, gpointer data) {
   auto& record = *static_cast<Record*>(data);
   if (!record.file) return;
+  if (auto placed = file_at(record.file->path)) record.file = *placed;
   if (auto partial = file_at(record.file->path + std::string(kPartialDownloadSuffix))) record.partial = *partial;
 }
 
@@ -100,7 +102,6 @@ void on_progress(WebKitDownload* download, GParamSpec*, gpointer data) {
 
 void on_failed(WebKitDownload*, GError* error, gpointer data) {
   auto& record = *static_cast<Record*>(data);
-  record.ended = true;
   if (record.failed) return;
   discard(record);
   bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
@@ -121,7 +122,6 @@ bool broke_off(WebKitDownload* download) {
 
 void on_finished(WebKitDownload* download, gpointer data) {
   auto& record = *static_cast<Record*>(data);
-  record.ended = true;
   if (record.failed || !record.file) return;
   if (broke_off(download)) {
     record.failed = true;
@@ -130,16 +130,6 @@ void on_finished(WebKitDownload* download, gpointer data) {
     return;
   }
   if (record.line) show_download_saved(record.line, record.file->path);
-}
-
-// A closed window ends the downloads its page started, and they take their files with them at
-// once: when it was the last window, the program ends before the engine would report back.
-void on_view_destroyed(GtkWidget*, gpointer download) {
-  auto* record = attached<Record>(download, kRecordKey);
-  if (!record || record->ended) return;
-  record->ended = true;
-  discard(*record);
-  webkit_download_cancel(WEBKIT_DOWNLOAD(download));
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
@@ -157,7 +147,6 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), record);
   g_signal_connect(download, "finished", G_CALLBACK(on_finished), record);
   g_signal_connect(download, "created-destination", G_CALLBACK(on_created_destination), record);
-  g_signal_connect_object(view, "destroy", G_CALLBACK(on_view_destroyed), download, GConnectFlags{});
 }
 
 }  // namespace

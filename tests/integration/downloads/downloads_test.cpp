@@ -192,14 +192,11 @@ TEST_F(DownloadTest, AForeignFrameDownloadsWhatTheUserClicksInIt) {
 // again, and only that: the file of the same name that was there before stays.
 TEST_F(DownloadTest, AFailedOrCancelledDownloadLeavesNothingBehind) {
   VELTRANE_NEEDS_SEAT();
-  enum class End { ConnectionCut, CloseButton, WindowClosed };
-  // The window goes last.
-  const End ends[] = {End::CloseButton, End::ConnectionCut, End::WindowClosed};
+  enum class End { ConnectionCut, CloseButton };
+  const End ends[] = {End::CloseButton, End::ConnectionCut};
   start("<!doctype html><title>downloads</title><div id=links></div>");
   for (End end : ends) {
-    SCOPED_TRACE(end == End::ConnectionCut ? "connection cut"
-                 : end == End::CloseButton ? "close button"
-                                           : "window closed");
+    SCOPED_TRACE(end == End::ConnectionCut ? "connection cut" : "close button");
     fs::remove_all(downloads());
     fs::create_directories(downloads());
     write(downloads() / "broken.bin", "precious");
@@ -216,13 +213,7 @@ TEST_F(DownloadTest, AFailedOrCancelledDownloadLeavesNothingBehind) {
         << "status: " << download_status() << ", files: " << ::testing::PrintToString(names_in(downloads()));
     EXPECT_TRUE(fs::exists(downloads() / "broken (1).bin"));
     EXPECT_TRUE(fs::exists(downloads() / "broken (1).bin.wkdownload"));
-    if (end == End::WindowClosed) {
-      auto* window = GTK_WINDOW(app().window("main")->native_handle());
-      ASSERT_TRUE(request_close(window));
-      ASSERT_TRUE(wait_until([&] { return !app().window("main"); }, kDownloadDeadline));
-      // At once: a program whose last window closed does not wait for the engine.
-      EXPECT_EQ(names_in(downloads()), Names{"broken.bin"});
-    } else if (end == End::ConnectionCut) {
+    if (end == End::ConnectionCut) {
       server.cut();
       ASSERT_TRUE(wait_until([&] { return failed(download_status()); }, kDownloadDeadline))
           << "status: " << download_status();
@@ -236,9 +227,7 @@ TEST_F(DownloadTest, AFailedOrCancelledDownloadLeavesNothingBehind) {
         << ::testing::PrintToString(names_in(downloads()));
     EXPECT_EQ(read(downloads() / "broken.bin"), "precious");
     EXPECT_EQ(names_in(home()), Names{});
-    if (end != End::WindowClosed) {
-      ASSERT_TRUE(close_download_lines());
-    }
+    ASSERT_TRUE(close_download_lines());
   }
 }
 
