@@ -9,6 +9,7 @@
 #include "settings/shell_scheme.h"
 #include "shell/application.h"
 #include "shell/automation.h"
+#include "shell/downloads.h"
 #include "shell/persistent_cookies.h"
 #include "shell/recovery_page.h"
 #include "shell/scheme_request_impl.h"
@@ -86,6 +87,7 @@ WebKitWebContext* shared_web_context() {
     // No other page may show, frame or link to the shell's own page.
     webkit_security_manager_register_uri_scheme_as_display_isolated(security, recovery.c_str());
     keep_cookies_persistently(ctx);
+    handle_downloads(ctx);
     return ctx;
   }();
   return context;

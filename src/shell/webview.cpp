@@ -3,6 +3,7 @@
 #include "shell/application.h"
 #include "shell/crashed_document.h"
 #include "shell/document_commits.h"
+#include "shell/download_gate.h"
 #include "shell/load_recovery.h"
 #include "shell/main_thread.h"
 #include "shell/mouse_buttons.h"
@@ -134,6 +135,8 @@ std::shared_ptr<Webview> create_webview(Application& app, const std::shared_ptr<
   attach(view, kWebviewKey, std::make_unique<std::weak_ptr<Webview>>(webview));
   apply_settings(view, definition);
   handle_mouse_buttons(view);
+  // Before any handler that decides policies: it only notes what they are asked.
+  watch_download_requests(view);
   handle_script_dialogs(view);
   if (auto address = resolve_content_address(definition.url, app.context().settings.build))
     keep_navigations_in_app(view, *address);
