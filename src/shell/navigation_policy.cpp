@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,40 @@ struct NavigationPolicy {
   // Addresses the user is taking away from the app, if the top document is the one that loads
   // them: the engine asks about every frame's navigation alike.
   std::vector<std::string> leaving;
+  // The address of the top document's load under way that leaves the app, once it started.
+  std::optional<std::string> departing;
 };
+
+GtkWindow* window_of(WebKitWebView* view) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  return GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+}
+
+// A response the engine saves instead of showing: a download replaces nothing, so it stays with
+// the shell, which saves it.
+bool is_download(WebKitResponsePolicyDecision* decision) {
+  if (!webkit_response_policy_decision_is_mime_type_supported(decision)) return true;
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+  char* disposition = nullptr;
+  bool attachment = headers && soup_message_headers_get_content_disposition(headers, &disposition, nullptr) &&
+                    disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
+  g_free(disposition);
+  return attachment;
+}
+
+// The top document's response to a load that leaves the app: a page to show goes to the desktop
+// and the app stays; a download is saved as any other.
+gboolean decide_departing_response(WebKitWebView* view, WebKitResponsePolicyDecision* decision,
+                                   NavigationPolicy& policy) {
+  if (!policy.departing || !webkit_response_policy_decision_is_main_frame_main_resource(decision)) return FALSE;
+  std::string address = std::move(*policy.departing);
+  policy.departing.reset();
+  if (is_download(decision)) return FALSE;
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  open_with_desktop(window_of(view), std::move(address));
+  return TRUE;
+}
 
 NavigationCause cause_of(WebKitNavigationType type) {
   switch (type) {
@@ -40,15 +74,12 @@ NavigationCause cause_of(WebKitNavigationType type) {
   return NavigationCause::Script;
 }
 
-GtkWindow* window_of(WebKitWebView* view) {
-  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  return GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
-}
-
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   auto* policy = static_cast<NavigationPolicy*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+    return decide_departing_response(view, WEBKIT_RESPONSE_POLICY_DECISION(decision), *policy);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
@@ -80,8 +111,7 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
 }
 
 // The engine tells which frame a load is for when its first request starts: the top document's
-// load that the user is taking away from the app is stopped before it replaces the app, and its
-// address goes to the desktop.
+// load that the user is taking away from the app is marked, and its response decides where it goes.
 void on_resource_load_started(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest*,
                               gpointer data) {
   if (resource != webkit_web_view_get_main_resource(view)) return;
@@ -91,16 +121,14 @@ void on_resource_load_started(WebKitWebView* view, WebKitWebResource* resource, 
   // Each top-document load starts one main resource: what frames' own navigations left is of no
   // more use.
   policy->leaving.clear();
-  if (!leaves) return;
-  std::string address = uri;
-  webkit_web_view_stop_loading(view);
-  open_with_desktop(window_of(view), std::move(address));
+  policy->departing.reset();
+  if (leaves) policy->departing = uri;
 }
 
 }  // namespace
 
 void keep_navigations_in_app(WebKitWebView* view, const Url& app) {
-  auto* policy = attach(view, kPolicyKey, std::make_unique<NavigationPolicy>(NavigationPolicy{app, {}}));
+  auto* policy = attach(view, kPolicyKey, std::make_unique<NavigationPolicy>(NavigationPolicy{app, {}, std::nullopt}));
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), policy);
   g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource_load_started), policy);
 }
