@@ -7,6 +7,7 @@
 set(VELTRANE_PROGRAM_COMPONENT veltrane_program)
 set(VELTRANE_DESKTOP_COMPONENT veltrane_desktop)
 set(VELTRANE_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
+option(VELTRANE_ALLOW_TEST_PACKAGE "Package a program whose frontend address is not https" OFF)
 
 pkg_check_modules(GDK_PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
 
@@ -69,8 +70,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS
     "${CMAKE_BINARY_DIR};${PROJECT_NAME};${VELTRANE_PROGRAM_COMPONENT};/"
     "${CMAKE_BINARY_DIR};${PROJECT_NAME};${VELTRANE_DESKTOP_COMPONENT};/")
-# After staging and before archiving: mark the staged program as installed from a Debian package.
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/mark_bundle.cmake)
+# After staging and before archiving: refuse a program that loads a test page, then mark the
+# staged program with the kind of package it goes into. After archiving: the control fields.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/require_secure_address.cmake
+                            ${PROJECT_SOURCE_DIR}/packaging/mark_bundle.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb_control_fields.cmake)
+set(CPACK_VELTRANE_FRONTEND_URL "${VELTRANE_FRONTEND_URL}")
+set(CPACK_VELTRANE_ALLOW_TEST_PACKAGE ${VELTRANE_ALLOW_TEST_PACKAGE})
 set(CPACK_VELTRANE_MARK_TOOL ${VELTRANE_PACKAGING_DIR}/veltrane_mark_bundle)
 set(CPACK_VELTRANE_PROGRAM bin/${VELTRANE_PROGRAM})
 include(CPack)

@@ -13,6 +13,7 @@ import os
 import queue
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -30,6 +31,18 @@ ICONS = [
     ("usr/share/icons/hicolor/128x128/apps/veltrane.png", 128),
     ("usr/share/icons/hicolor/128x128@2/apps/veltrane.png", 256),
 ]
+
+# Every lintian finding on the package, with the bundle setting that causes it. A finding that
+# is not listed here is ours to fix.
+LINTIAN_FINDINGS = {
+    "extended-description-is-empty": "no long description is set",
+    "description-synopsis-starts-with-article": 'the description is "A Shell App"',
+    "malformed-contact": 'the authors, and so the maintainer, are "you"',
+    "no-changelog": "the Debian section sets no change log",
+    "no-copyright-file": "no legal-rights statement or licence is set",
+    "no-manual-page": "the Debian section sets no extra files",
+    "recommended-field": "the Debian section sets no section and no priority",
+}
 
 REPORT_PAGE = b"""<!DOCTYPE html>
 <title>package check</title>
@@ -94,14 +107,16 @@ def protocol_log_end():
     return os.path.getsize(os.environ["WESTON_PROTOCOL_LOG"]) if ON_WAYLAND else 0
 
 
-def run_program(program):
-    """Starts the program against the report page; answers (report, the name by which the desktop
-    matches its window to a desktop entry: the WM_CLASS class or the application id) and stops it."""
+def run_program(program, env=None):
+    """Starts the program (a command line) against the report page; answers (report, the name by
+    which the desktop matches its window to a desktop entry: the WM_CLASS class or the application
+    id) and stops it, with every process it started in its own process group."""
     server = ReportServer(OPTIONS.port)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     log_start = protocol_log_end()
-    process = subprocess.Popen([program], stdout=subprocess.DEVNULL)
+    command = program if isinstance(program, list) else [program]
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, env=env, start_new_session=True)
     try:
         report = server.reports.get(timeout=90)
         if not ON_WAYLAND:
@@ -112,7 +127,10 @@ def run_program(program):
             time.sleep(0.1)
         return report, announced_app_id(log_start)
     finally:
-        process.terminate()
+        try:
+            os.killpg(process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
         process.wait(timeout=30)
         server.shutdown()
         server.server_close()
@@ -166,6 +184,28 @@ class DebianPackage(unittest.TestCase):
         self.assertIn("Version: 2.3.0\n", fields)
         self.assertTrue(os.path.basename(self.deb).startswith("veltrane_2.3.0_"), self.deb)
 
+    def test_control_file_sets_no_section_and_no_priority(self):
+        control = subprocess.run(["dpkg-deb", "-f", self.deb], capture_output=True, text=True, check=True).stdout
+        fields = re.findall(r"^([A-Za-z-]+):", control, re.MULTILINE)
+        self.assertNotIn("Section", fields)
+        self.assertNotIn("Priority", fields)
+        self.assertIn("Depends", fields)
+
+    def test_lintian_finds_only_what_the_settings_cause(self):
+        check = subprocess.run(["lintian", "--no-tag-display-limit", self.deb], capture_output=True, text=True)
+        found = set(re.findall(r"^[EWIXP]: veltrane: ([a-z0-9-]+)", check.stdout, re.MULTILINE))
+        self.assertEqual(found, set(LINTIAN_FINDINGS), check.stdout)
+
+    def test_launching_by_desktop_file_id_starts_the_packaged_program(self):
+        env = dict(os.environ, PATH=self.path("usr/bin") + os.pathsep + os.environ["PATH"],
+                   XDG_DATA_DIRS=self.path("usr/share") + os.pathsep + "/usr/share")
+        # gtk-launch takes a name that ends in ".desktop" as the whole desktop file id.
+        short = subprocess.run(["gtk-launch", "com.veltrane.desktop"], capture_output=True, text=True, env=env)
+        self.assertNotEqual(short.returncode, 0)
+        self.assertIn("no such application", short.stderr)
+        report, _ = run_program(["gtk-launch", "com.veltrane.desktop.desktop"], env=env)
+        self.assertEqual(report, {"bundle_type": "deb"})
+
     def test_program_is_in_usr_bin(self):
         program = self.path("usr/bin/veltrane")
         self.assertTrue(os.path.isfile(program) and os.access(program, os.X_OK), program)
@@ -198,6 +238,22 @@ class DebianPackage(unittest.TestCase):
     def test_unpackaged_program_reports_appimage(self):
         report, _ = run_program(OPTIONS.plain_program)
         self.assertEqual(report, {"bundle_type": "appimage"})
+
+
+class PackageStep(unittest.TestCase):
+    def test_a_program_for_a_page_that_is_not_https_is_refused_without_permission(self):
+        with tempfile.TemporaryDirectory(prefix="veltrane-refused-") as work:
+            config = os.path.join(work, "CPackRefused.cmake")
+            with open(config, "w") as out:
+                out.write(f'include("{OPTIONS.config}")\nset(CPACK_VELTRANE_ALLOW_TEST_PACKAGE OFF)\n')
+            output = os.path.join(work, "out")
+            build = subprocess.run([OPTIONS.cpack, "--config", config, "-B", output],
+                                   capture_output=True, text=True)
+            self.assertNotEqual(build.returncode, 0)
+            reason = (f"refusing to package a program that loads http://127.0.0.1:{OPTIONS.port}/, which is not "
+                      "an https address (configure with -DVELTRANE_ALLOW_TEST_PACKAGE=ON to package a test build)")
+            self.assertIn(reason, [line.strip() for line in build.stderr.splitlines()], build.stderr)
+            self.assertEqual(glob.glob(os.path.join(output, "*.deb")), [])
 
 
 def main():

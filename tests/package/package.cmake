@@ -6,7 +6,8 @@
 # program built the same way for a fixed loopback port instead, together with the real desktop
 # component, through a second CPack configuration; nothing else differs.
 set(VELTRANE_PACKAGE_TEST_PORT 47811)
-veltrane_executable(veltrane_package_loopback "http://127.0.0.1:${VELTRANE_PACKAGE_TEST_PORT}/")
+set(VELTRANE_PACKAGE_TEST_URL "http://127.0.0.1:${VELTRANE_PACKAGE_TEST_PORT}/")
+veltrane_executable(veltrane_package_loopback "${VELTRANE_PACKAGE_TEST_URL}")
 set_target_properties(veltrane_package_loopback PROPERTIES OUTPUT_NAME veltrane
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/package/loopback)
 install(TARGETS veltrane_package_loopback RUNTIME DESTINATION bin COMPONENT veltrane_package_test EXCLUDE_FROM_ALL)
