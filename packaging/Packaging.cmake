@@ -1,4 +1,5 @@
-# The Debian package of Veltrane:  cmake --build <build dir> --target package
+# The Linux packages of Veltrane (a Debian package and an RPM package):
+#   cmake --build <build dir> --target package
 #
 # The package holds two install components: the program (/usr/bin/veltrane) and its desktop
 # integration (desktop entry and hicolor icons). Tests package a program built for a loopback
@@ -57,7 +58,7 @@ install(FILES ${VELTRANE_PACKAGING_DIR}/${VELTRANE_IDENTIFIER}.desktop DESTINATI
 
 install(TARGETS veltrane RUNTIME DESTINATION bin COMPONENT ${VELTRANE_PROGRAM_COMPONENT})
 
-set(CPACK_GENERATOR DEB)
+set(CPACK_GENERATOR DEB RPM)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "${VELTRANE_AUTHORS}")
@@ -66,6 +67,30 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# RPM: release 1, epoch 0; the requirements come from rpm's own dependency generator, which
+# names the shared libraries the program links. The package owns only its files: the
+# directories above them belong to the system and to the icon theme.
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+# CPack writes no Epoch tag for 0 and has no Packager setting, so both tags go in with the spec's
+# definitions (the packager is the authors, as the Debian package's maintainer); rpmbuild's
+# build-id links under /usr/lib/.build-id are left out, as the Debian package has none, and so is
+# its own pass over the staged files (CPack has stripped them already; the pass would also drop
+# the program's .comment section), so both packages ship the same files.
+set(CPACK_RPM_SPEC_MORE_DEFINE
+    "Epoch: 0\nPackager: ${VELTRANE_AUTHORS}\n%define _build_id_links none\n%define __os_install_post %{nil}")
+set(CPACK_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}")
+# No change log is set; an empty one keeps CPack from writing its own placeholder entry.
+file(WRITE ${VELTRANE_PACKAGING_DIR}/rpm_changelog "")
+set(CPACK_RPM_CHANGELOG_FILE ${VELTRANE_PACKAGING_DIR}/rpm_changelog)
+set(CPACK_RPM_PACKAGE_AUTOREQ ON)
+set(CPACK_RPM_PACKAGE_AUTOPROV ON)
+set(rpm_shared_dirs /usr/share/applications /usr/share/icons /usr/share/icons/hicolor)
+foreach(icon_theme_dir 32x32 128x128 128x128@2)
+  list(APPEND rpm_shared_dirs /usr/share/icons/hicolor/${icon_theme_dir} /usr/share/icons/hicolor/${icon_theme_dir}/apps)
+endforeach()
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION ${rpm_shared_dirs})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS
     "${CMAKE_BINARY_DIR};${PROJECT_NAME};${VELTRANE_PROGRAM_COMPONENT};/"

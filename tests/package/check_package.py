@@ -1,4 +1,4 @@
-"""Builds the Debian package of this tree and checks it from the outside.
+"""Builds the packages of this tree (Debian and RPM) and checks them from the outside.
 
 Runs under tests/with-display.sh (its own X server and session bus) or tests/with-wayland.sh (its
 own headless compositor, whose protocol log WESTON_PROTOCOL_LOG names). The package's program is
@@ -42,6 +42,16 @@ LINTIAN_FINDINGS = {
     "no-copyright-file": "no legal-rights statement or licence is set",
     "no-manual-page": "the Debian section sets no extra files",
     "recommended-field": "the Debian section sets no section and no priority",
+}
+
+# Every rpmlint finding on the package, with the bundle setting that causes it.
+RPMLINT_FINDINGS = {
+    "no-url-tag": "no homepage is set",
+    "no-signature": "no signing is set; the RPM section sets only release and epoch",
+    "no-manual-page-for-binary": "no extra files are set",
+    "no-documentation": "no extra files, legal-rights statement or licence file are set",
+    "no-changelogname-tag": "no change log is set",
+    "invalid-license": 'no licence is set, so the licence tag says "unknown"',
 }
 
 REPORT_PAGE = b"""<!DOCTYPE html>
@@ -156,23 +166,46 @@ def pixdata_size(png):
     return width, height
 
 
+BUILT = {}
+
+
+def setUpModule():
+    """Packages the tree once, in every format; the classes below take their package from here."""
+    BUILT["work"] = tempfile.mkdtemp(prefix="veltrane-package-")
+    output = os.path.join(BUILT["work"], "out")
+    subprocess.run([OPTIONS.cpack, "--config", OPTIONS.config, "-B", output], check=True,
+                   stdout=subprocess.DEVNULL)
+    for kind, pattern in (("deb", "veltrane_2.3.0_*.deb"), ("rpm", f"veltrane-2.3.0-1.{os.uname().machine}.rpm")):
+        found = glob.glob(os.path.join(output, pattern))
+        if len(found) != 1:
+            raise AssertionError(f"expected one {pattern} in {output}, found {os.listdir(output)}")
+        BUILT[kind] = found[0]
+    BUILT["deb-root"] = extracted("deb", f"dpkg-deb -x '{BUILT['deb']}' .")
+    BUILT["rpm-root"] = extracted("rpm", f"rpm2cpio '{BUILT['rpm']}' | cpio -idm --quiet")
+
+
+def tearDownModule():
+    shutil.rmtree(BUILT["work"], ignore_errors=True)
+
+
+def extracted(kind, command):
+    """The folder the package of this kind is unpacked into by the shell command (run there)."""
+    root = os.path.join(BUILT["work"], kind + "-root")
+    os.makedirs(root)
+    subprocess.run(command, shell=True, cwd=root, check=True)
+    return root
+
+
+def package_files(root):
+    return sorted(os.path.relpath(os.path.join(folder, name), root)
+                  for folder, _, names in os.walk(root) for name in names)
+
+
 class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="veltrane-package-")
-        output = os.path.join(cls.work, "out")
-        subprocess.run([OPTIONS.cpack, "--config", OPTIONS.config, "-B", output], check=True,
-                       stdout=subprocess.DEVNULL)
-        packages = glob.glob(os.path.join(output, "*.deb"))
-        if len(packages) != 1:
-            raise AssertionError(f"expected one .deb in {output}, found {packages}")
-        cls.deb = packages[0]
-        cls.root = os.path.join(cls.work, "root")
-        subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.work, ignore_errors=True)
+        cls.deb = BUILT["deb"]
+        cls.root = BUILT["deb-root"]
 
     def path(self, relative):
         return os.path.join(self.root, relative)
@@ -240,6 +273,53 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(report, {"bundle_type": "appimage"})
 
 
+class RpmPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.rpm = BUILT["rpm"]
+        cls.root = BUILT["rpm-root"]
+
+    def query(self, *options):
+        return subprocess.run(["rpm", "-qp", *options, self.rpm], capture_output=True, text=True, check=True).stdout
+
+    def test_header_names_the_product_release_1_and_epoch_0(self):
+        info = dict(re.findall(r"^(\S[^:]*?)\s*: (.*)$", self.query("-i"), re.MULTILINE))
+        self.assertEqual(
+            {key: info.get(key) for key in ("Name", "Epoch", "Version", "Release", "Architecture", "Summary")},
+            {"Name": "veltrane", "Epoch": "0", "Version": "2.3.0", "Release": "1",
+             "Architecture": os.uname().machine, "Summary": "A Shell App"})
+
+    def test_files_are_those_of_the_debian_package_and_only_the_marker_differs(self):
+        deb_root = BUILT["deb-root"]
+        files = package_files(deb_root)
+        self.assertEqual(self.query("-l").split(), ["/" + name for name in files])
+        for name in files:
+            with open(os.path.join(deb_root, name), "rb") as deb_file, open(os.path.join(self.root, name), "rb") as rpm_file:
+                deb_bytes, rpm_bytes = deb_file.read(), rpm_file.read()
+            with self.subTest(file=name):
+                if name == "usr/bin/veltrane":
+                    self.assertEqual(deb_bytes.count(b"__SHELL_BUNDLE_TYPE_VAR_DEB"), 1)
+                    deb_bytes = deb_bytes.replace(b"__SHELL_BUNDLE_TYPE_VAR_DEB", b"__SHELL_BUNDLE_TYPE_VAR_RPM")
+                self.assertTrue(deb_bytes == rpm_bytes, f"{name} differs between the packages")
+
+    def test_requirements_are_the_shared_libraries_the_program_links(self):
+        dynamic = subprocess.run(["readelf", "-d", os.path.join(self.root, "usr/bin/veltrane")],
+                                 capture_output=True, text=True, check=True).stdout
+        linked = set(re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]", dynamic))
+        required = set(re.findall(r"^(lib[^()\s]+\.so[^()\s]*)\(\)", self.query("--requires"), re.MULTILINE))
+        self.assertIn("libwebkit2gtk-4.1.so.0", linked)
+        self.assertEqual(required, linked)
+
+    def test_rpmlint_finds_only_what_the_settings_cause(self):
+        check = subprocess.run(["rpmlint", self.rpm], capture_output=True, text=True)
+        found = set(re.findall(r"^veltrane\.\S+: [EW]: ([a-z0-9-]+)", check.stdout, re.MULTILINE))
+        self.assertEqual(found, set(RPMLINT_FINDINGS), check.stdout)
+
+    def test_extracted_program_reports_rpm(self):
+        report, _ = run_program(os.path.join(self.root, "usr/bin/veltrane"))
+        self.assertEqual(report, {"bundle_type": "rpm"})
+
+
 class PackageStep(unittest.TestCase):
     def test_a_program_for_a_page_that_is_not_https_is_refused_without_permission(self):
         with tempfile.TemporaryDirectory(prefix="veltrane-refused-") as work:
@@ -253,7 +333,7 @@ class PackageStep(unittest.TestCase):
             reason = (f"refusing to package a program that loads http://127.0.0.1:{OPTIONS.port}/, which is not "
                       "an https address (configure with -DVELTRANE_ALLOW_TEST_PACKAGE=ON to package a test build)")
             self.assertIn(reason, [line.strip() for line in build.stderr.splitlines()], build.stderr)
-            self.assertEqual(glob.glob(os.path.join(output, "*.deb")), [])
+            self.assertEqual(glob.glob(os.path.join(output, "*.deb")) + glob.glob(os.path.join(output, "*.rpm")), [])
 
 
 def main():

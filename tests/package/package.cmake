@@ -1,6 +1,7 @@
-# The Debian package, checked from the outside (ctest -L package): built with cpack from this
-# tree, extracted with dpkg-deb, its desktop entry validated, its icons measured, and its program
-# started against a loopback page to read the package kind it reports.
+# The packages, checked from the outside (ctest -L package): built with cpack from this tree,
+# inspected with each format's own tools, extracted (dpkg-deb, rpm2cpio), the desktop entry
+# validated, the icons measured, and each program started against a loopback page to read the
+# package kind it reports.
 #
 # The packaged program of the real package loads the hosted address. This test packages a
 # program built the same way for a fixed loopback port instead, together with the real desktop
