@@ -1,4 +1,4 @@
-# The Linux packages of Veltrane (a Debian package and an RPM package):
+# The Linux packages of Veltrane (a Debian package, an RPM package and an AppImage):
 #   cmake --build <build dir> --target package
 #
 # The package holds two install components: the program (/usr/bin/veltrane) and its desktop
@@ -59,6 +59,7 @@ install(FILES ${VELTRANE_PACKAGING_DIR}/${VELTRANE_IDENTIFIER}.desktop DESTINATI
 install(TARGETS veltrane RUNTIME DESTINATION bin COMPONENT ${VELTRANE_PROGRAM_COMPONENT})
 
 set(CPACK_GENERATOR DEB RPM)
+include(${PROJECT_SOURCE_DIR}/packaging/AppImage.cmake)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "${VELTRANE_AUTHORS}")

@@ -4,6 +4,8 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   set(kind DEB)
 elseif(CPACK_GENERATOR STREQUAL "RPM")
   set(kind RPM)
+elseif(CPACK_GENERATOR STREQUAL "External")  # the AppImage
+  set(kind APP)
 else()
   message(FATAL_ERROR "no bundle kind for the package generator ${CPACK_GENERATOR}")
 endif()

@@ -1,4 +1,4 @@
-"""Builds the packages of this tree (Debian and RPM) and checks them from the outside.
+"""Builds the packages of this tree (Debian, RPM and AppImage) and checks them from the outside.
 
 Runs under tests/with-display.sh (its own X server and session bus) or tests/with-wayland.sh (its
 own headless compositor, whose protocol log WESTON_PROTOCOL_LOG names). The package's program is
@@ -60,7 +60,11 @@ REPORT_PAGE = b"""<!DOCTYPE html>
 (async () => {
   let report;
   try {
-    report = { bundle_type: await window.__SHELL_INTERNALS__.invoke("plugin:app|bundle_type") };
+    const invoke = window.__SHELL_INTERNALS__.invoke;
+    report = {
+      bundle_type: await invoke("plugin:app|bundle_type"),
+      resource_dir: await invoke("plugin:path|resolve_directory", { directory: 11 }),
+    };
   } catch (error) {
     report = { error: String(error) };
   }
@@ -117,16 +121,18 @@ def protocol_log_end():
     return os.path.getsize(os.environ["WESTON_PROTOCOL_LOG"]) if ON_WAYLAND else 0
 
 
-def run_program(program, env=None):
+def run_program(program, env=None, cwd=None, stderr=None):
     """Starts the program (a command line) against the report page; answers (report, the name by
     which the desktop matches its window to a desktop entry: the WM_CLASS class or the application
-    id) and stops it, with every process it started in its own process group."""
+    id) and stops it, with every process it started in its own process group, and waits until
+    the command has ended."""
     server = ReportServer(OPTIONS.port)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     log_start = protocol_log_end()
     command = program if isinstance(program, list) else [program]
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, env=env, start_new_session=True)
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=stderr, env=env, cwd=cwd,
+                               start_new_session=True)
     try:
         report = server.reports.get(timeout=90)
         if not ON_WAYLAND:
@@ -180,6 +186,11 @@ def setUpModule():
         if len(found) != 1:
             raise AssertionError(f"expected one {pattern} in {output}, found {os.listdir(output)}")
         BUILT[kind] = found[0]
+    if OPTIONS.appimage_inspector:
+        found = glob.glob(os.path.join(output, f"Veltrane-2.3.0-{os.uname().machine}.AppImage"))
+        if len(found) != 1:
+            raise AssertionError(f"expected the AppImage in {output}, found {os.listdir(output)}")
+        BUILT["appimage"] = found[0]
     BUILT["deb-root"] = extracted("deb", f"dpkg-deb -x '{BUILT['deb']}' .")
     BUILT["rpm-root"] = extracted("rpm", f"rpm2cpio '{BUILT['rpm']}' | cpio -idm --quiet")
 
@@ -196,9 +207,31 @@ def extracted(kind, command):
     return root
 
 
+def tree(root):
+    """Every file, folder and link below root, as paths relative to it."""
+    return {os.path.relpath(os.path.join(folder, name), root)
+            for folder, folders, names in os.walk(root) for name in folders + names}
+
+
 def package_files(root):
     return sorted(os.path.relpath(os.path.join(folder, name), root)
                   for folder, _, names in os.walk(root) for name in names)
+
+
+def differences_from_deb(root, kind):
+    """The Debian package's files whose copy under root differs, apart from the program's bundle
+    marker, which must end in kind there (and in DEB in the Debian package)."""
+    differing = []
+    for name in package_files(BUILT["deb-root"]):
+        with open(os.path.join(BUILT["deb-root"], name), "rb") as deb_file, open(os.path.join(root, name), "rb") as other:
+            deb_bytes, other_bytes = deb_file.read(), other.read()
+        if name == "usr/bin/veltrane":
+            if deb_bytes.count(b"__SHELL_BUNDLE_TYPE_VAR_DEB") != 1:
+                raise AssertionError("the Debian package's program is not marked once as DEB")
+            deb_bytes = deb_bytes.replace(b"__SHELL_BUNDLE_TYPE_VAR_DEB", b"__SHELL_BUNDLE_TYPE_VAR_" + kind)
+        if deb_bytes != other_bytes:
+            differing.append(name)
+    return differing
 
 
 class DebianPackage(unittest.TestCase):
@@ -237,7 +270,7 @@ class DebianPackage(unittest.TestCase):
         self.assertNotEqual(short.returncode, 0)
         self.assertIn("no such application", short.stderr)
         report, _ = run_program(["gtk-launch", "com.veltrane.desktop.desktop"], env=env)
-        self.assertEqual(report, {"bundle_type": "deb"})
+        self.assertEqual(report.get("bundle_type"), "deb", report)
 
     def test_program_is_in_usr_bin(self):
         program = self.path("usr/bin/veltrane")
@@ -260,7 +293,7 @@ class DebianPackage(unittest.TestCase):
 
     def test_packaged_program_reports_deb_and_its_window_matches_the_desktop_entry(self):
         report, window_name = run_program(self.path("usr/bin/veltrane"))
-        self.assertEqual(report, {"bundle_type": "deb"})
+        self.assertEqual(report.get("bundle_type"), "deb", report)
         self.assertIsNotNone(window_name, f"no window titled {WINDOW_TITLE}")
         if ON_WAYLAND:
             # A Wayland desktop takes the entry whose file name, without ".desktop", is the id.
@@ -270,7 +303,7 @@ class DebianPackage(unittest.TestCase):
 
     def test_unpackaged_program_reports_appimage(self):
         report, _ = run_program(OPTIONS.plain_program)
-        self.assertEqual(report, {"bundle_type": "appimage"})
+        self.assertEqual(report.get("bundle_type"), "appimage", report)
 
 
 class RpmPackage(unittest.TestCase):
@@ -290,17 +323,8 @@ class RpmPackage(unittest.TestCase):
              "Architecture": os.uname().machine, "Summary": "A Shell App"})
 
     def test_files_are_those_of_the_debian_package_and_only_the_marker_differs(self):
-        deb_root = BUILT["deb-root"]
-        files = package_files(deb_root)
-        self.assertEqual(self.query("-l").split(), ["/" + name for name in files])
-        for name in files:
-            with open(os.path.join(deb_root, name), "rb") as deb_file, open(os.path.join(self.root, name), "rb") as rpm_file:
-                deb_bytes, rpm_bytes = deb_file.read(), rpm_file.read()
-            with self.subTest(file=name):
-                if name == "usr/bin/veltrane":
-                    self.assertEqual(deb_bytes.count(b"__SHELL_BUNDLE_TYPE_VAR_DEB"), 1)
-                    deb_bytes = deb_bytes.replace(b"__SHELL_BUNDLE_TYPE_VAR_DEB", b"__SHELL_BUNDLE_TYPE_VAR_RPM")
-                self.assertTrue(deb_bytes == rpm_bytes, f"{name} differs between the packages")
+        self.assertEqual(self.query("-l").split(), ["/" + name for name in package_files(BUILT["deb-root"])])
+        self.assertEqual(differences_from_deb(self.root, b"RPM"), [])
 
     def test_requirements_are_the_shared_libraries_the_program_links(self):
         dynamic = subprocess.run(["readelf", "-d", os.path.join(self.root, "usr/bin/veltrane")],
@@ -317,7 +341,106 @@ class RpmPackage(unittest.TestCase):
 
     def test_extracted_program_reports_rpm(self):
         report, _ = run_program(os.path.join(self.root, "usr/bin/veltrane"))
-        self.assertEqual(report, {"bundle_type": "rpm"})
+        self.assertEqual(report.get("bundle_type"), "rpm", report)
+
+
+APPDIR_WARNING = ("`APPDIR` or `APPIMAGE` environment variable found but this application was not detected as an "
+                  "AppImage; this might be a security issue.")
+APPIMAGE_ROOT = {"AppRun", ".DirIcon", "com.veltrane.desktop.desktop", "veltrane.png", "usr"}
+
+
+class AppImage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not OPTIONS.appimage_inspector:
+            raise unittest.SkipTest("this tree makes no AppImage (see the configure log)")
+        cls.appimage = BUILT["appimage"]
+
+    def setUp(self):
+        # Where a user has downloaded the file (without its executable bit), and a private TMPDIR.
+        self.home = tempfile.mkdtemp(prefix="veltrane-appimage-")
+        self.addCleanup(shutil.rmtree, self.home, ignore_errors=True)
+        self.download = os.path.join(self.home, "Downloads")
+        self.tmp = os.path.join(self.home, "tmp")
+        os.makedirs(self.download)
+        os.makedirs(self.tmp)
+        self.file = os.path.join(self.download, os.path.basename(self.appimage))
+        shutil.copyfile(self.appimage, self.file)
+        os.chmod(self.file, 0o755)  # chmod +x
+        self.env = dict(os.environ, TMPDIR=self.tmp)
+        self.env.pop("APPDIR", None)
+        self.env.pop("APPIMAGE", None)
+
+    def run_from(self, command, env=None):
+        """Runs the command in the download folder; answers the report and what it wrote to stderr."""
+        log = os.path.join(self.home, "stderr.log")
+        with open(log, "w") as stderr:
+            report, _ = run_program(command, env=env or self.env, cwd=self.download, stderr=stderr)
+        with open(log, errors="replace") as stderr:
+            return report, stderr.read()
+
+    def mounts_under(self, folder):
+        with open("/proc/mounts") as mounts:
+            return [line for line in mounts if f" {folder}/" in line]
+
+    def test_file_is_a_type_2_appimage_named_for_the_product(self):
+        self.assertEqual(os.path.basename(self.appimage), f"Veltrane-2.3.0-{os.uname().machine}.AppImage")
+        with open(self.appimage, "rb") as image:
+            header = image.read(11)
+        self.assertEqual((header[:4], header[8:11]), (b"\x7fELF", b"AI\x02"))
+
+    def test_libappimage_reads_its_type_desktop_entry_and_icon(self):
+        out = os.path.join(self.home, "read")
+        os.makedirs(out)
+        inspected = subprocess.run([OPTIONS.appimage_inspector, self.appimage, os.path.basename(DESKTOP_ENTRY), out],
+                                   capture_output=True, text=True, check=True).stdout
+        values = dict(line.split("=", 1) for line in inspected.split())
+        offset = subprocess.run([self.file, "--appimage-offset"], capture_output=True, text=True, check=True).stdout
+        self.assertEqual(values, {"type": "2", "offset": offset.strip(), "terminal": "0"})
+        with open(os.path.join(out, "files")) as listed:
+            files = set(listed.read().split())
+        self.assertEqual(files, APPIMAGE_ROOT | tree(BUILT["deb-root"]))
+        with open(os.path.join(out, "entry"), "rb") as entry, open(os.path.join(BUILT["deb-root"], DESKTOP_ENTRY), "rb") as deb:
+            self.assertEqual(entry.read(), deb.read())
+        self.assertEqual(pixdata_size(os.path.join(out, "icon")), (256, 256))
+
+    def test_mounted_program_reports_appimage_and_trusts_its_mount(self):
+        try:
+            os.close(os.open("/dev/fuse", os.O_RDWR))
+        except OSError as error:
+            self.skipTest(f"this machine offers no FUSE ({error}); the extracted runs are tested instead")
+        report, stderr = self.run_from(["./" + os.path.basename(self.file)])
+        self.assertEqual(report.get("bundle_type"), "appimage", report)
+        # The resource directory lies in the mount, which only a trusted APPDIR gives.
+        self.assertRegex(report.get("resource_dir", ""), "^" + re.escape(self.tmp) + r"/\.mount_Veltra[^/]+/usr/lib/Veltrane$")
+        self.assertNotIn(APPDIR_WARNING, stderr)
+        # Ended, the runtime has unmounted the image and removed the mount point.
+        self.assertEqual(self.mounts_under(self.tmp), [])
+        self.assertEqual(os.listdir(self.tmp), [])
+
+    def test_extracted_program_reports_appimage_and_warns_only_about_a_foreign_appdir(self):
+        extract = subprocess.run([self.file, "--appimage-extract"], cwd=self.download, capture_output=True, text=True)
+        self.assertEqual(extract.returncode, 0, extract.stderr)
+        root = os.path.join(self.download, "squashfs-root")
+        self.assertEqual(tree(root), APPIMAGE_ROOT | tree(BUILT["deb-root"]))
+        self.assertEqual(os.readlink(os.path.join(root, "AppRun")), "usr/bin/veltrane")
+        self.assertEqual(os.readlink(os.path.join(root, ".DirIcon")), "veltrane.png")
+        self.assertEqual(differences_from_deb(root, b"APP"), [])
+        cases = [
+            # (how it is started, environment, whether the warning is written)
+            ("squashfs-root/AppRun", {}, False),
+            ("squashfs-root/AppRun with APPDIR set", {"APPDIR": root}, True),
+            ("APPIMAGE_EXTRACT_AND_RUN=1", {"APPIMAGE_EXTRACT_AND_RUN": "1"}, False),
+        ]
+        for name, extra, warns in cases:
+            with self.subTest(started=name):
+                command = [self.file] if "APPIMAGE_EXTRACT_AND_RUN" in extra else [os.path.join(root, "AppRun")]
+                report, stderr = self.run_from(command, env=dict(self.env, **extra))
+                self.assertEqual(report.get("bundle_type"), "appimage", report)
+                self.assertEqual(report.get("resource_dir"), "/usr/lib/Veltrane")
+                self.assertEqual(APPDIR_WARNING in stderr, warns, stderr)
+                # The run from a temporary extraction leaves nothing behind.
+                self.assertEqual(os.listdir(self.tmp), [])
 
 
 class PackageStep(unittest.TestCase):
@@ -343,6 +466,7 @@ def main():
     parser.add_argument("--config", required=True)
     parser.add_argument("--plain-program", required=True)
     parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--appimage-inspector")
     OPTIONS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], "-v"] + rest)
 

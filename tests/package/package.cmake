@@ -17,6 +17,15 @@ set(VELTRANE_PACKAGE_TEST_COMPONENT veltrane_package_test)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackPackageTest.cmake.in
                ${CMAKE_CURRENT_BINARY_DIR}/package/CPackPackageTest.cmake @ONLY)
 
+# The AppImage is read as desktops read it, with Debian's libappimage, when this tree makes one.
+set(appimage_check)
+if(TARGET veltrane_appimage_runtime)
+  pkg_check_modules(LIBAPPIMAGE REQUIRED IMPORTED_TARGET libappimage)
+  add_executable(appimage_inspect ${CMAKE_CURRENT_LIST_DIR}/appimage_inspect.c)
+  target_link_libraries(appimage_inspect PRIVATE PkgConfig::LIBAPPIMAGE)
+  set(appimage_check --appimage-inspector $<TARGET_FILE:appimage_inspect>)
+endif()
+
 find_program(VELTRANE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 # On both backends; under Wayland the compositor's protocol log shows the application id that the
 # packaged program's window announces.
@@ -26,6 +35,7 @@ veltrane_desktop_test(package TIER package
     --cpack ${CMAKE_CPACK_COMMAND}
     --config ${CMAKE_CURRENT_BINARY_DIR}/package/CPackPackageTest.cmake
     --plain-program $<TARGET_FILE:veltrane_package_loopback>
-    --port ${VELTRANE_PACKAGE_TEST_PORT})
+    --port ${VELTRANE_PACKAGE_TEST_PORT}
+    ${appimage_check})
 set_tests_properties(package PROPERTIES TIMEOUT 300 RESOURCE_LOCK veltrane_package_port
   ENVIRONMENT "WESTON_PROTOCOL_LOG=${CMAKE_CURRENT_BINARY_DIR}/package/package.weston.log")
