@@ -445,18 +445,23 @@ class AppImage(unittest.TestCase):
 
 class PackageStep(unittest.TestCase):
     def test_a_program_for_a_page_that_is_not_https_is_refused_without_permission(self):
-        with tempfile.TemporaryDirectory(prefix="veltrane-refused-") as work:
-            config = os.path.join(work, "CPackRefused.cmake")
-            with open(config, "w") as out:
-                out.write(f'include("{OPTIONS.config}")\nset(CPACK_VELTRANE_ALLOW_TEST_PACKAGE OFF)\n')
-            output = os.path.join(work, "out")
-            build = subprocess.run([OPTIONS.cpack, "--config", config, "-B", output],
-                                   capture_output=True, text=True)
-            self.assertNotEqual(build.returncode, 0)
-            reason = (f"refusing to package a program that loads http://127.0.0.1:{OPTIONS.port}/, which is not "
-                      "an https address (configure with -DVELTRANE_ALLOW_TEST_PACKAGE=ON to package a test build)")
-            self.assertIn(reason, [line.strip() for line in build.stderr.splitlines()], build.stderr)
-            self.assertEqual(glob.glob(os.path.join(output, "*.deb")) + glob.glob(os.path.join(output, "*.rpm")), [])
+        reason = (f"refusing to package a program that loads http://127.0.0.1:{OPTIONS.port}/, which is not "
+                  "an https address (configure with -DVELTRANE_ALLOW_TEST_PACKAGE=ON to package a test build)")
+        generators = ["DEB", "RPM"] + (["External"] if OPTIONS.appimage_inspector else [])
+        for generator in generators:
+            with self.subTest(generator=generator), tempfile.TemporaryDirectory(prefix="veltrane-refused-") as work:
+                config = os.path.join(work, "CPackRefused.cmake")
+                with open(config, "w") as out:
+                    out.write(f'include("{OPTIONS.config}")\nset(CPACK_VELTRANE_ALLOW_TEST_PACKAGE OFF)\n'
+                              f"set(CPACK_GENERATOR {generator})\n")
+                output = os.path.join(work, "out")
+                build = subprocess.run([OPTIONS.cpack, "--config", config, "-B", output],
+                                       capture_output=True, text=True)
+                self.assertNotEqual(build.returncode, 0)
+                self.assertIn(reason, [line.strip() for line in build.stderr.splitlines()], build.stderr)
+                made = [name for pattern in ("*.deb", "*.rpm", "*.AppImage")
+                        for name in glob.glob(os.path.join(output, pattern))]
+                self.assertEqual(made, [])
 
 
 def main():
