@@ -73,11 +73,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # directories above them belong to the system and to the icon theme.
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
-# CPack writes no Epoch tag for 0 and has no Packager setting, so both tags go in with the spec's
-# definitions (the packager is the authors, as the Debian package's maintainer); rpmbuild's
-# build-id links under /usr/lib/.build-id are left out, as the Debian package has none, and so is
-# its own pass over the staged files (CPack has stripped them already; the pass would also drop
-# the program's .comment section), so both packages ship the same files.
+# CPack writes no Epoch tag for 0 and has no Packager setting, so both tags go in with the extra
+# definitions it hands to rpmbuild (the packager is the authors, as the Debian package's
+# maintainer). rpmbuild's build-id links under /usr/lib/.build-id are left out, as the Debian
+# package has none, and so is its own pass over the staged files (CPack has stripped them
+# already; the pass would also drop the program's .comment section): both ship the same files.
 set(CPACK_RPM_SPEC_MORE_DEFINE
     "Epoch: 0\nPackager: ${VELTRANE_AUTHORS}\n%define _build_id_links none\n%define __os_install_post %{nil}")
 set(CPACK_PACKAGE_RELOCATABLE OFF)

@@ -121,11 +121,11 @@ def protocol_log_end():
     return os.path.getsize(os.environ["WESTON_PROTOCOL_LOG"]) if ON_WAYLAND else 0
 
 
-def run_program(program, env=None, cwd=None, stderr=None):
-    """Starts the program (a command line) against the report page; answers (report, the name by
-    which the desktop matches its window to a desktop entry: the WM_CLASS class or the application
-    id) and stops it, with every process it started in its own process group, and waits until
-    the command has ended."""
+def run_program(program, env=None, cwd=None, stderr=None, stop_alone=False):
+    """Starts the program (a command line) in a process group of its own against the report page;
+    answers (report, the name by which the desktop matches its window to a desktop entry: the
+    WM_CLASS class or the application id), then stops it with SIGTERM, sent to the whole group or,
+    with stop_alone, to the started process only, and waits until that process has ended."""
     server = ReportServer(OPTIONS.port)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
@@ -144,12 +144,19 @@ def run_program(program, env=None, cwd=None, stderr=None):
         return report, announced_app_id(log_start)
     finally:
         try:
-            os.killpg(process.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        process.wait(timeout=30)
-        server.shutdown()
-        server.server_close()
+            if stop_alone:
+                process.terminate()
+            else:
+                os.killpg(process.pid, signal.SIGTERM)
+            process.wait(timeout=60)
+        finally:
+            # Whatever is left of its process group, when stopping it alone did not end it all.
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            server.shutdown()
+            server.server_close()
 
 
 def desktop_fields(path):
@@ -370,12 +377,20 @@ class AppImage(unittest.TestCase):
         self.env = dict(os.environ, TMPDIR=self.tmp)
         self.env.pop("APPDIR", None)
         self.env.pop("APPIMAGE", None)
+        self.addCleanup(self.unmount_leftovers)
+
+    def unmount_leftovers(self):
+        # Only after a failure: a runtime that was killed leaves its mount behind.
+        for line in self.mounts_under(self.tmp):
+            subprocess.run(["umount", "-l", line.split()[1]], check=False)
 
     def run_from(self, command, env=None):
-        """Runs the command in the download folder; answers the report and what it wrote to stderr."""
+        """Runs the command in the download folder and stops the AppImage's own process only, as
+        a desktop does when it ends the application it started, so the runtime must end the
+        program; answers the report and what was written to stderr."""
         log = os.path.join(self.home, "stderr.log")
         with open(log, "w") as stderr:
-            report, _ = run_program(command, env=env or self.env, cwd=self.download, stderr=stderr)
+            report, _ = run_program(command, env=env or self.env, cwd=self.download, stderr=stderr, stop_alone=True)
         with open(log, errors="replace") as stderr:
             return report, stderr.read()
 
