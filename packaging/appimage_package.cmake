@@ -1,14 +1,14 @@
 # CPack package script of the External generator: the staged files become the AppImage. Its
-# image holds the staged tree under usr/ and, at its root, AppRun (a link to the program), the
+# image holds the staged tree under usr/ and, at its root, AppRun (which starts the program), the
 # desktop entry, the icon named after the entry's Icon key, and .DirIcon (a link to that icon).
 set(appdir "${CPACK_TEMPORARY_DIRECTORY}")
 set(prefix "${CPACK_PACKAGING_INSTALL_PREFIX}")
-string(REGEX REPLACE "^/" "" prefix_relative "${prefix}")
 if(NOT EXISTS "${appdir}${prefix}/${CPACK_VELTRANE_PROGRAM}")
   message(FATAL_ERROR "the staged program ${appdir}${prefix}/${CPACK_VELTRANE_PROGRAM} is missing")
 endif()
 get_filename_component(icon_name "${CPACK_VELTRANE_ICON}" NAME)
-file(CREATE_LINK "${prefix_relative}/${CPACK_VELTRANE_PROGRAM}" "${appdir}/AppRun" SYMBOLIC)
+file(COPY "${CPACK_VELTRANE_APPRUN}" DESTINATION "${appdir}"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 file(COPY "${appdir}${prefix}/${CPACK_VELTRANE_DESKTOP_ENTRY}" DESTINATION "${appdir}")
 file(COPY "${appdir}${prefix}/${CPACK_VELTRANE_ICON}" DESTINATION "${appdir}")
 file(CREATE_LINK "${icon_name}" "${appdir}/.DirIcon" SYMBOLIC)

@@ -159,6 +159,14 @@ def run_program(program, env=None, cwd=None, stderr=None, stop_alone=False):
             server.server_close()
 
 
+def window_name_of(entry):
+    """The name by which a desktop matches a window to this desktop entry."""
+    if ON_WAYLAND:
+        # A Wayland desktop takes the entry whose file name, without ".desktop", is the id.
+        return os.path.basename(entry).removesuffix(".desktop")
+    return desktop_fields(entry)["StartupWMClass"]
+
+
 def desktop_fields(path):
     parser = configparser.ConfigParser(interpolation=None)
     parser.optionxform = str
@@ -302,11 +310,7 @@ class DebianPackage(unittest.TestCase):
         report, window_name = run_program(self.path("usr/bin/veltrane"))
         self.assertEqual(report.get("bundle_type"), "deb", report)
         self.assertIsNotNone(window_name, f"no window titled {WINDOW_TITLE}")
-        if ON_WAYLAND:
-            # A Wayland desktop takes the entry whose file name, without ".desktop", is the id.
-            self.assertEqual(os.path.basename(DESKTOP_ENTRY).removesuffix(".desktop"), window_name)
-        else:
-            self.assertEqual(desktop_fields(self.path(DESKTOP_ENTRY))["StartupWMClass"], window_name)
+        self.assertEqual(window_name_of(self.path(DESKTOP_ENTRY)), window_name)
 
     def test_unpackaged_program_reports_appimage(self):
         report, _ = run_program(OPTIONS.plain_program)
@@ -387,12 +391,13 @@ class AppImage(unittest.TestCase):
     def run_from(self, command, env=None):
         """Runs the command in the download folder and stops the AppImage's own process only, as
         a desktop does when it ends the application it started, so the runtime must end the
-        program; answers the report and what was written to stderr."""
+        program; answers the report, the window's name for the desktop and what was written to stderr."""
         log = os.path.join(self.home, "stderr.log")
         with open(log, "w") as stderr:
-            report, _ = run_program(command, env=env or self.env, cwd=self.download, stderr=stderr, stop_alone=True)
+            report, window_name = run_program(command, env=env or self.env, cwd=self.download, stderr=stderr,
+                                              stop_alone=True)
         with open(log, errors="replace") as stderr:
-            return report, stderr.read()
+            return report, window_name, stderr.read()
 
     def mounts_under(self, folder):
         with open("/proc/mounts") as mounts:
@@ -419,13 +424,15 @@ class AppImage(unittest.TestCase):
             self.assertEqual(entry.read(), deb.read())
         self.assertEqual(pixdata_size(os.path.join(out, "icon")), (256, 256))
 
-    def test_mounted_program_reports_appimage_and_trusts_its_mount(self):
+    def test_mounted_program_reports_appimage_trusts_its_mount_and_matches_its_entry(self):
         try:
             os.close(os.open("/dev/fuse", os.O_RDWR))
         except OSError as error:
             self.skipTest(f"this machine offers no FUSE ({error}); the extracted runs are tested instead")
-        report, stderr = self.run_from(["./" + os.path.basename(self.file)])
+        report, window_name, stderr = self.run_from(["./" + os.path.basename(self.file)])
         self.assertEqual(report.get("bundle_type"), "appimage", report)
+        # Desktops integrate the entry at the image's root, the Debian package's entry byte for byte.
+        self.assertEqual(window_name, window_name_of(os.path.join(BUILT["deb-root"], DESKTOP_ENTRY)))
         # The resource directory lies in the mount, which only a trusted APPDIR gives.
         self.assertRegex(report.get("resource_dir", ""), "^" + re.escape(self.tmp) + r"/\.mount_Veltra[^/]+/usr/lib/Veltrane$")
         self.assertNotIn(APPDIR_WARNING, stderr)
@@ -438,7 +445,7 @@ class AppImage(unittest.TestCase):
         self.assertEqual(extract.returncode, 0, extract.stderr)
         root = os.path.join(self.download, "squashfs-root")
         self.assertEqual(tree(root), APPIMAGE_ROOT | tree(BUILT["deb-root"]))
-        self.assertEqual(os.readlink(os.path.join(root, "AppRun")), "usr/bin/veltrane")
+        self.assertTrue(os.access(os.path.join(root, "AppRun"), os.X_OK))
         self.assertEqual(os.readlink(os.path.join(root, ".DirIcon")), "veltrane.png")
         self.assertEqual(differences_from_deb(root, b"APP"), [])
         cases = [
@@ -450,7 +457,7 @@ class AppImage(unittest.TestCase):
         for name, extra, warns in cases:
             with self.subTest(started=name):
                 command = [self.file] if "APPIMAGE_EXTRACT_AND_RUN" in extra else [os.path.join(root, "AppRun")]
-                report, stderr = self.run_from(command, env=dict(self.env, **extra))
+                report, _, stderr = self.run_from(command, env=dict(self.env, **extra))
                 self.assertEqual(report.get("bundle_type"), "appimage", report)
                 self.assertEqual(report.get("resource_dir"), "/usr/lib/Veltrane")
                 self.assertEqual(APPDIR_WARNING in stderr, warns, stderr)
