@@ -34,7 +34,8 @@ endif()
 add_executable(veltrane_appimage_runtime ${PROJECT_SOURCE_DIR}/packaging/appimage_runtime.c)
 target_include_directories(veltrane_appimage_runtime SYSTEM PRIVATE ${VELTRANE_SQUASHFUSE_INCLUDE_DIR}
                            ${VELTRANE_FUSE3_INCLUDE_DIR})
-# The archives are not built for position-independent code; the C library stays shared.
+# Debian builds its static archives without -fPIE, so the runtime is not a PIE; the C library
+# stays shared.
 target_link_libraries(veltrane_appimage_runtime PRIVATE ${appimage_libraries} Threads::Threads ${CMAKE_DL_LIBS})
 target_link_options(veltrane_appimage_runtime PRIVATE -no-pie -s)
 set_target_properties(veltrane_appimage_runtime PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELTRANE_PACKAGING_DIR}
