@@ -386,7 +386,7 @@ class AppImage(unittest.TestCase):
     def unmount_leftovers(self):
         # Only after a failure: a runtime that was killed leaves its mount behind.
         for line in self.mounts_under(self.tmp):
-            subprocess.run(["umount", "-l", line.split()[1]], check=False)
+            subprocess.run(["fusermount3", "-u", "-z", line.split()[1]], check=False)
 
     def run_from(self, command, env=None):
         """Runs the command in the download folder and stops the AppImage's own process only, as
