@@ -1,4 +1,5 @@
-# The Debian package of Veltrane:  cmake --build <build dir> --target package
+# The Linux packages of Veltrane (a Debian package, an RPM package and an AppImage):
+#   cmake --build <build dir> --target package
 #
 # The package holds two install components: the program (/usr/bin/veltrane) and its desktop
 # integration (desktop entry and hicolor icons). Tests package a program built for a loopback
@@ -7,6 +8,7 @@
 set(VELTRANE_PROGRAM_COMPONENT veltrane_program)
 set(VELTRANE_DESKTOP_COMPONENT veltrane_desktop)
 set(VELTRANE_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
+option(VELTRANE_ALLOW_TEST_PACKAGE "Package a program whose frontend address is not https" OFF)
 
 pkg_check_modules(GDK_PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
 
@@ -56,7 +58,8 @@ install(FILES ${VELTRANE_PACKAGING_DIR}/${VELTRANE_IDENTIFIER}.desktop DESTINATI
 
 install(TARGETS veltrane RUNTIME DESTINATION bin COMPONENT ${VELTRANE_PROGRAM_COMPONENT})
 
-set(CPACK_GENERATOR DEB)
+set(CPACK_GENERATOR DEB RPM)
+include(${PROJECT_SOURCE_DIR}/packaging/AppImage.cmake)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "${VELTRANE_AUTHORS}")
@@ -65,12 +68,41 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# RPM: release 1, epoch 0; the requirements come from rpm's own dependency generator, which
+# names the shared libraries the program links. The package owns only its files: the
+# directories above them belong to the system and to the icon theme.
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+# CPack writes no Epoch tag for 0 and has no Packager setting, so both tags go in with the extra
+# definitions it hands to rpmbuild (the packager is the authors, as the Debian package's
+# maintainer). rpmbuild's build-id links under /usr/lib/.build-id are left out, as the Debian
+# package has none, and so is its own pass over the staged files (CPack has stripped them
+# already; the pass would also drop the program's .comment section): both ship the same files.
+set(CPACK_RPM_SPEC_MORE_DEFINE
+    "Epoch: 0\nPackager: ${VELTRANE_AUTHORS}\n%define _build_id_links none\n%define __os_install_post %{nil}")
+set(CPACK_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}")
+# No change log is set; an empty one keeps CPack from writing its own placeholder entry.
+file(WRITE ${VELTRANE_PACKAGING_DIR}/rpm_changelog "")
+set(CPACK_RPM_CHANGELOG_FILE ${VELTRANE_PACKAGING_DIR}/rpm_changelog)
+set(CPACK_RPM_PACKAGE_AUTOREQ ON)
+set(CPACK_RPM_PACKAGE_AUTOPROV ON)
+set(rpm_shared_dirs /usr/share/applications /usr/share/icons /usr/share/icons/hicolor)
+foreach(icon_theme_dir 32x32 128x128 128x128@2)
+  list(APPEND rpm_shared_dirs /usr/share/icons/hicolor/${icon_theme_dir} /usr/share/icons/hicolor/${icon_theme_dir}/apps)
+endforeach()
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION ${rpm_shared_dirs})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS
     "${CMAKE_BINARY_DIR};${PROJECT_NAME};${VELTRANE_PROGRAM_COMPONENT};/"
     "${CMAKE_BINARY_DIR};${PROJECT_NAME};${VELTRANE_DESKTOP_COMPONENT};/")
-# After staging and before archiving: mark the staged program as installed from a Debian package.
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/mark_bundle.cmake)
+# After staging and before archiving: refuse a program that loads a test page, then mark the
+# staged program with the kind of package it goes into. After archiving: the control fields.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/require_secure_address.cmake
+                            ${PROJECT_SOURCE_DIR}/packaging/mark_bundle.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb_control_fields.cmake)
+set(CPACK_VELTRANE_FRONTEND_URL "${VELTRANE_FRONTEND_URL}")
+set(CPACK_VELTRANE_ALLOW_TEST_PACKAGE ${VELTRANE_ALLOW_TEST_PACKAGE})
 set(CPACK_VELTRANE_MARK_TOOL ${VELTRANE_PACKAGING_DIR}/veltrane_mark_bundle)
 set(CPACK_VELTRANE_PROGRAM bin/${VELTRANE_PROGRAM})
 include(CPack)

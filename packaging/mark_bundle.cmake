@@ -2,6 +2,10 @@
 # about to archive it. The marker must be found exactly once, or packaging fails.
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(kind DEB)
+elseif(CPACK_GENERATOR STREQUAL "RPM")
+  set(kind RPM)
+elseif(CPACK_GENERATOR STREQUAL "External")  # the AppImage
+  set(kind APP)
 else()
   message(FATAL_ERROR "no bundle kind for the package generator ${CPACK_GENERATOR}")
 endif()
