@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/application.h"
+#include "shell/arrival_probe.h"
 #include "shell/gobject_ptr.h"
 #include "shell/recovery_page.h"
 #include "support/url.h"
@@ -16,6 +17,8 @@ namespace veltrane {
 namespace {
 
 constexpr const char* kRecoveryKey = "veltrane-load-recovery";
+// How long a server that kept a load waiting is given to send its response's headers.
+constexpr std::chrono::milliseconds kLongestProbe{5000};
 
 bool is_recovery_address(const char* uri) {
   return uri && std::string_view(uri).starts_with(std::string(kRecoveryScheme) + ":");
@@ -47,7 +50,7 @@ class LoadRecovery {
   // The web view is going: nothing may touch it from here on.
   void stop() {
     m_view = nullptr;
-    cancel(m_load_timer);
+    end_load_watch();
     cancel(m_retry_timer);
     cancel(m_alive_timer);
     if (m_network_handler) g_signal_handler_disconnect(m_monitor, m_network_handler);
@@ -61,11 +64,11 @@ class LoadRecovery {
     switch (event) {
       case WEBKIT_LOAD_STARTED:
         // The address of a load the page began is not known yet: the time-out reads it.
-        cancel(self->m_load_timer);
+        self->end_load_watch();
         self->m_load_timer = g_timeout_add(milliseconds(self->m_timing.load_timeout), on_load_timeout, self);
         break;
       case WEBKIT_LOAD_COMMITTED:
-        cancel(self->m_load_timer);
+        self->end_load_watch();
         self->m_showing = is_recovery_address(uri);
         if (self->m_showing) {
           cancel(self->m_alive_timer);
@@ -88,7 +91,7 @@ class LoadRecovery {
                                  gpointer data) {
     auto* self = static_cast<LoadRecovery*>(data);
     if (!self->m_view) return FALSE;
-    cancel(self->m_load_timer);
+    self->end_load_watch();
     // A load that was stopped or replaced, or one the engine turned down by policy (a download,
     // a server failure already handled), is no failure to reach the app.
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
@@ -105,7 +108,7 @@ class LoadRecovery {
                                 gpointer data) {
     auto* self = static_cast<LoadRecovery*>(data);
     if (!self->m_view) return FALSE;
-    cancel(self->m_load_timer);
+    self->end_load_watch();
     self->show(RecoveryReason::Unreachable, uri ? uri : "");
     return TRUE;
   }
@@ -119,7 +122,7 @@ class LoadRecovery {
     if (!self->m_view || type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return FALSE;
-    cancel(self->m_load_timer);
+    self->end_load_watch();
     WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
     guint status = webkit_uri_response_get_status_code(response);
     if (status < 500 || status > 599) return FALSE;
@@ -139,7 +142,7 @@ class LoadRecovery {
                                         gpointer data) {
     auto* self = static_cast<LoadRecovery*>(data);
     if (!self->m_view || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-    cancel(self->m_load_timer);
+    self->end_load_watch();
     cancel(self->m_alive_timer);
     ++self->m_deaths;
     const char* uri = webkit_web_view_get_uri(view);
@@ -167,13 +170,30 @@ class LoadRecovery {
     source = 0;
   }
 
+  // The load a time-out ended the wait for, and the probe that asks its server, stop together.
+  void end_load_watch() {
+    cancel(m_load_timer);
+    m_probe.cancel();
+  }
+
   static gboolean on_load_timeout(gpointer data) {
     auto* self = static_cast<LoadRecovery*>(data);
     self->m_load_timer = 0;
     // The web view shows a load the page began under its address only once it commits.
     WebKitWebResource* loading = webkit_web_view_get_main_resource(self->m_view);
     const char* uri = loading ? webkit_web_resource_get_uri(loading) : nullptr;
-    if (is_web_address(uri)) self->show(RecoveryReason::Unreachable, uri);
+    if (!is_web_address(uri)) return G_SOURCE_REMOVE;
+    // A server that has sent its response's headers is slow, not unreachable: the load is given
+    // another while. One that sends nothing within the probe's own wait is unreachable.
+    std::string address = uri;
+    auto wait = std::min(self->m_timing.load_timeout, kLongestProbe);
+    self->m_probe.start(address, wait, [self, address](bool answered) {
+      if (!self->m_view) return;
+      if (answered)
+        self->m_load_timer = g_timeout_add(milliseconds(self->m_timing.load_timeout), on_load_timeout, self);
+      else
+        self->show(RecoveryReason::Unreachable, address);
+    });
     return G_SOURCE_REMOVE;
   }
 
@@ -242,6 +262,7 @@ class LoadRecovery {
   // Whether the shell's page is the web view's committed document.
   bool m_showing = false;
   guint m_load_timer = 0;
+  ArrivalProbe m_probe;
   guint m_retry_timer = 0;
   guint m_alive_timer = 0;
   std::chrono::milliseconds m_next_retry;

@@ -180,10 +180,12 @@ TEST_F(UnreachableApp, ADocumentThatHasStartedToArriveIsWaitedFor) {
     std::string rest;   // sent after four load time-outs
     bool held;          // the response waits four load time-outs for its decision
   };
-  // The engine hands a response on once it holds the first 512 bytes of its body (or all of it).
+  // The engine hands a response on once it holds the first 512 bytes of its body (or all of it):
+  // headers alone are seen by the shell's own probe of the server.
   const std::string padding = "<!doctype html><!--" + std::string(1024, ' ') + "-->";
   const Case cases[] = {
       {"the rest of the body comes late", padding, "<title>hosted</title><p id=hosted>hosted app</p>", false},
+      {"only the headers come at once", "", kHostedPage, false},
       {"the response waits for its decision", kHostedPage, "", true},
   };
   for (const auto& c : cases) {
@@ -250,6 +252,11 @@ TEST_F(UnreachableApp, AFailingPageElsewhereLeadsBackToTheApp) {
     ASSERT_TRUE(showing(app_port.url())) << uri();
     ASSERT_TRUE(run_js("location.href = " + Json(elsewhere_port.url()).dump() + "; return null;").ok);
     ASSERT_TRUE(showing_recovery_page()) << uri();
+    // The engine's request, and for a server that never answers the shell's probe of it.
+    const int asked = elsewhere ? elsewhere->requests() : 0;
+    if (elsewhere) {
+      EXPECT_EQ(asked, c.silent ? 2 : 1);
+    }
     auto shown = run_js(
         "return [document.querySelector('h1').textContent, document.querySelector('.sentence').textContent,"
         " document.querySelector('#try-again').textContent, document.querySelector('#try-again').href,"
@@ -267,8 +274,9 @@ TEST_F(UnreachableApp, AFailingPageElsewhereLeadsBackToTheApp) {
     ASSERT_TRUE(click_at(view, box.value[0].get<int>(), box.value[1].get<int>()));
     ASSERT_TRUE(showing(app_port.url())) << uri();
     EXPECT_TRUE(invoke("plugin:app|version").ok);
+    // Neither the button nor anything after it asks the other site again.
     if (elsewhere) {
-      EXPECT_EQ(elsewhere->requests(), 1);
+      EXPECT_EQ(elsewhere->requests(), asked);
     }
     adopt(nullptr);
   }
