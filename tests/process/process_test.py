@@ -111,21 +111,44 @@ class Silent:
         self.listener.close()
 
 
-def web_processes(parent):
+def engine_processes(parent):
+    """The web engine's processes that `parent` started: (pid, name) pairs."""
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
             with open(f"/proc/{entry}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)
-                name = fields[0].split("(", 1)[1]
-                ppid = int(fields[1].split()[1])
-        except (OSError, IndexError, ValueError):
+                head, tail = stat.read().rsplit(")", 1)
+        except OSError:
             continue
-        if ppid == parent and name == "WebKitWebProces":
-            found.append(int(entry))
+        name = head.split("(", 1)[1]
+        if int(tail.split()[1]) == parent and name.startswith("WebKit"):
+            found.append((int(entry), name))
     return found
+
+
+def web_processes(parent):
+    return [pid for pid, name in engine_processes(parent) if name == "WebKitWebProces"]
+
+
+def silent_session_bus(path):
+    """A socket at `path` that takes connections like a session bus and never answers, and the
+    list of the connections it took, held open; the caller closes the socket."""
+    bus = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    bus.bind(path)
+    bus.listen(16)
+    accepted = []  # held open, never read
+
+    def accept():
+        try:
+            while True:
+                accepted.append(bus.accept()[0])
+        except OSError:
+            pass
+
+    threading.Thread(target=accept, daemon=True).start()
+    return bus, accepted
 
 
 def wait_for(predicate, timeout=20.0, process=None):
@@ -240,19 +263,9 @@ class ProcessTest(unittest.TestCase):
 
     @X11_ONLY
     def test_a_session_bus_that_never_answers_holds_neither_the_window_nor_the_exit_back(self):
-        with tempfile.TemporaryDirectory() as folder, socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as bus:
-            bus.bind(os.path.join(folder, "bus"))
-            bus.listen(16)
-            accepted = []  # held open, never read
-
-            def accept():
-                try:
-                    while True:
-                        accepted.append(bus.accept()[0])
-                except OSError:
-                    pass
-
-            threading.Thread(target=accept, daemon=True).start()
+        with tempfile.TemporaryDirectory() as folder:
+            bus, accepted = silent_session_bus(os.path.join(folder, "bus"))
+            self.addCleanup(bus.close)
             begun = time.monotonic()
             process = self.start(env={"DBUS_SESSION_BUS_ADDRESS": f"unix:path={folder}/bus"})
             # The 5-second limit, and room for a start-up on a loaded machine.

@@ -12,7 +12,7 @@ import time
 import unittest
 import urllib.parse
 
-from process_test import BIN, PORT, wait_for
+from process_test import BIN, PORT, engine_processes, wait_for
 
 ENDING = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
 # SIGHUP, SIGINT and SIGTERM in the kernel's mask notation.
@@ -75,23 +75,6 @@ function open_store() {
 
     def log_message(self, *args):
         pass
-
-
-def engine_processes(parent):
-    """The web engine's processes that `parent` started: (pid, name) pairs."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                head, tail = stat.read().rsplit(")", 1)
-        except OSError:
-            continue
-        name = head.split("(", 1)[1]
-        if int(tail.split()[1]) == parent and name.startswith("WebKit"):
-            found.append((int(entry), name))
-    return found
 
 
 def alive(pid, name):

@@ -7,10 +7,9 @@ import signal
 import socket
 import subprocess
 import tempfile
-import threading
 import unittest
 
-from process_test import ON_WAYLAND, TITLE, wait_for, window_shown
+from process_test import ON_WAYLAND, TITLE, silent_session_bus, wait_for, window_shown
 from signals_test import kill_group, launch, reports, serve_storing
 
 REFUSAL = "Veltrane is already running"
@@ -117,20 +116,8 @@ class SingleInstanceTest(unittest.TestCase):
         self.end(third)
 
     def test_a_session_bus_that_never_answers_holds_neither_the_window_nor_the_lock_back(self):
-        bus = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        bus, accepted = silent_session_bus(os.path.join(self.home.name, "bus"))
         self.addCleanup(bus.close)
-        bus.bind(os.path.join(self.home.name, "bus"))
-        bus.listen(16)
-        accepted = []  # held open, never read
-
-        def accept():
-            try:
-                while True:
-                    accepted.append(bus.accept()[0])
-            except OSError:
-                pass
-
-        threading.Thread(target=accept, daemon=True).start()
         silent = {"DBUS_SESSION_BUS_ADDRESS": f"unix:path={self.home.name}/bus"}
         toplevels = toplevels_announced() if ON_WAYLAND else 0
         first = self.start("first", silent)
