@@ -6,6 +6,7 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include "shell/desktop_open.h"
 #include "shell/gobject_ptr.h"
 #include "shell/main_thread.h"
 #include "support/glib_ptr.h"
@@ -37,11 +38,7 @@ std::string parent_handle(GtkWindow* window) {
 void show_without_portal(std::unique_ptr<Request> request) {
   GtkWindow* parent = request->parent.get();
   if (parent && gtk_widget_in_destruction(GTK_WIDGET(parent))) parent = nullptr;
-  GError* error = nullptr;
-  if (!gtk_show_uri_on_window(parent, request->uri.c_str(), GDK_CURRENT_TIME, &error)) {
-    g_warning("No program opens %s: %s", request->uri.c_str(), error->message);
-    g_error_free(error);
-  }
+  open_uri_with_default_application(parent ? GTK_WIDGET(parent) : nullptr, request->uri);
 }
 
 void on_opened(GObject* bus, GAsyncResult* result, gpointer data) {

@@ -48,6 +48,10 @@ void open_with_default_application(GtkWidget* widget, const std::string& path) {
   if (auto pending = pending_for(widget, path)) open_uri(std::move(pending));
 }
 
+void open_uri_with_default_application(GtkWidget* widget, const std::string& uri) {
+  open_uri(std::make_unique<PendingOpen>(PendingOpen{uri, launch_context_for(widget)}));
+}
+
 void show_in_folder(GtkWidget* widget, const std::string& path) {
   auto file = pending_for(widget, path);
   GCharPtr folder_path(g_path_get_dirname(path.c_str()));

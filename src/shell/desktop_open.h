@@ -10,6 +10,10 @@ namespace veltrane {
 // of `widget`. A failure is logged.
 void open_with_default_application(GtkWidget* widget, const std::string& path);
 
+// Opens `uri` with the desktop's default application for its scheme or type, on the display of
+// `widget`. A failure is logged.
+void open_uri_with_default_application(GtkWidget* widget, const std::string& uri);
+
 // Asks the file manager to show the file at `path` selected in its folder
 // (org.freedesktop.FileManager1.ShowItems on the session bus); without a file manager that
 // answers, opens the folder with the default application instead.
