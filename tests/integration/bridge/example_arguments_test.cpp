@@ -13,7 +13,7 @@ namespace {
 // Runs every granted command of the families once with the example arguments its table declares,
 // as the explorer offers them. A command declared to run on the pool that touches the toolkit
 // aborts the process here, naming its key; examples that disagree with what the handler reads
-// answer "invalid args".
+// answer "invalid args"; leaving out every argument from a required one on must miss that one.
 class ExampleArguments : public ShellTest {
  protected:
   // A placeholder of the examples filled in as the explorer fills it: a fresh callback id or
@@ -73,9 +73,21 @@ TEST_F(ExampleArguments, EveryGrantedCommandRunsOnceWithItsDeclaredExamples) {
       SCOPED_TRACE(key);
       if (!granted.contains(key)) continue;  // the unit tier names a declared command without a grant
       Json args = Json::object();
-      for (const auto& argument : command.arguments)
+      for (const auto& argument : command.arguments) {
+        // With the arguments before it given and the rest left out, a required argument must be
+        // the one missed: a table that declares the handler's arguments out of order fails here.
+        if (argument.presence == Presence::Required) {
+          auto before = invoke(key, args);
+          EXPECT_FALSE(before.ok) << argument.name;
+          EXPECT_EQ(before.error, Arguments(std::string(command.name), Json::object())
+                                      .required<Json>(argument.name)
+                                      .error()
+                                      .message)
+              << "the arguments before " << argument.name << " given";
+        }
         if (!argument.example.empty())
           args[std::string(argument.name)] = fill(Json::parse(argument.example), key);
+      }
       auto result = invoke(key, args);
       ASSERT_NE(result.error, Json("timed out"));
       // A command whose answer is "never" fails in this build, on its own error, not its arguments.
