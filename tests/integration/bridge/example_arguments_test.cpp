@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,13 @@ class ExampleArguments : public ShellTest {
         if (triple.is_array() && triple.size() == 3) menu_object(triple[0], triple[2]);
   }
 
+  // A value no argument of the declared type reads; nullopt when any value is read.
+  static std::optional<Json> of_another_type(std::string_view type) {
+    if (type.starts_with("any ")) return std::nullopt;
+    if (type.starts_with("string")) return Json::array({true});
+    return Json("not of the declared type");
+  }
+
   std::map<std::string, Json> m_made;
 };
 
@@ -84,6 +92,17 @@ TEST_F(ExampleArguments, EveryGrantedCommandRunsOnceWithItsDeclaredExamples) {
                                       .error()
                                       .message)
               << "the arguments before " << argument.name << " given";
+        }
+        // A value of another type than the declared one must fail on that argument.
+        if (auto wrong = of_another_type(argument.type)) {
+          auto mistyped = args;
+          mistyped[std::string(argument.name)] = *wrong;
+          auto answer = invoke(key, mistyped);
+          EXPECT_FALSE(answer.ok) << argument.name << " sent as " << wrong->dump();
+          const std::string expected =
+              "invalid args `" + std::string(argument.name) + "` for command `" + std::string(command.name) + "`: ";
+          EXPECT_TRUE(answer.error.is_string() && answer.error.get<std::string>().starts_with(expected))
+              << argument.name << " sent as " << wrong->dump() << ": " << answer.error;
         }
         if (!argument.example.empty())
           args[std::string(argument.name)] = fill(Json::parse(argument.example), key);
