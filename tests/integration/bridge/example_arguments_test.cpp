@@ -14,7 +14,10 @@ namespace {
 // Runs every granted command of the families once with the example arguments its table declares,
 // as the explorer offers them. A command declared to run on the pool that touches the toolkit
 // aborts the process here, naming its key; examples that disagree with what the handler reads
-// answer "invalid args"; leaving out every argument from a required one on must miss that one.
+// answer "invalid args"; leaving out every argument from a required one on must miss that one, and
+// a value of another type must fail on the argument it was sent as. Granted keys that no family
+// handles (tray, and the ones a family leaves unknown) have no table entry to run; the unit tier
+// checks them.
 class ExampleArguments : public ShellTest {
  protected:
   // A placeholder of the examples filled in as the explorer fills it: a fresh callback id or
