@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/command_drift.h"
 #include "app/command_reference.h"
 #include "app/explorer_commands.h"
 
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "veltrane-command-reference: %s\n", sources.error().message.c_str());
     return 1;
   }
+  // A declaration the reference would leave out, or describe wrongly, stops it here.
+  auto faults = veltrane::declaration_faults(sources->plugins, sources->granted_keys);
+  for (const auto& fault : faults) std::fprintf(stderr, "veltrane-command-reference: %s\n", fault.c_str());
+  if (!faults.empty()) return 1;
   bool written = write_file(argv[1], veltrane::command_reference_markdown(*sources));
   written = write_file(argv[2], veltrane::explorer_commands_script(*sources)) && written;
   return written ? 0 : 1;

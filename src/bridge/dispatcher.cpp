@@ -4,6 +4,7 @@
 
 #include "bridge/invocation.h"
 #include "bridge/main_thread_step.h"
+#include "shell/main_thread.h"
 #include "shell/task_pool.h"
 #include "shell/webview.h"
 #include "shell/window.h"
@@ -25,8 +26,9 @@ void find_and_run(const OnMainThread<Target>& mode, const Invocation& invocation
   run_on_main_thread<Target>(aimed->target, std::move(resolver), std::move(aimed->work));
 }
 
-// Carries out how `command` runs, answering its result through `resolver`.
-void run(const Command& command, Invocation invocation, Resolver resolver) {
+// Carries out how `command` runs, answering its result through `resolver`. A pool task names its
+// key while it runs, so toolkit work it attempts there aborts naming the command.
+void run(const std::string& key, const Command& command, Invocation invocation, Resolver resolver) {
   std::visit(
       [&](const auto& mode) {
         using Mode = std::decay_t<decltype(mode)>;
@@ -35,17 +37,23 @@ void run(const Command& command, Invocation invocation, Resolver resolver) {
         } else if constexpr (std::is_same_v<Mode, AtOnceAnsweringLater>) {
           mode.handler(invocation, std::move(resolver));
         } else if constexpr (std::is_same_v<Mode, AsTask>) {
-          task_pool::spawn(
-              [handler = mode.handler, invocation = std::move(invocation),
-               resolver = share(std::move(resolver))] { answer(*resolver, handler(invocation)); });
+          task_pool::spawn([key, handler = mode.handler, invocation = std::move(invocation),
+                            resolver = share(std::move(resolver))] {
+            main_thread::RunningCommand running(key);
+            answer(*resolver, handler(invocation));
+          });
         } else if constexpr (std::is_same_v<Mode, AsTaskAnsweringLater>) {
-          task_pool::spawn(
-              [handler = mode.handler, invocation = std::move(invocation),
-               resolver = share(std::move(resolver))] { handler(invocation, std::move(*resolver)); });
+          task_pool::spawn([key, handler = mode.handler, invocation = std::move(invocation),
+                            resolver = share(std::move(resolver))] {
+            main_thread::RunningCommand running(key);
+            handler(invocation, std::move(*resolver));
+          });
         } else if (mode.find_on == FindOn::DeliveringThread) {
           find_and_run(mode, invocation, std::move(resolver));
         } else {
-          task_pool::spawn([mode, invocation = std::move(invocation), resolver = share(std::move(resolver))] {
+          task_pool::spawn([key, mode, invocation = std::move(invocation),
+                            resolver = share(std::move(resolver))] {
+            main_thread::RunningCommand running(key);
             find_and_run(mode, invocation, std::move(*resolver));
           });
         }
@@ -96,7 +104,7 @@ void Dispatcher::dispatch(CommandCall call, const std::shared_ptr<Webview>& webv
     resolver.reject(command_not_found(route.command));
     return;
   }
-  run(*command,
+  run(call.command, *command,
       Invocation(std::string(route.command), std::move(call.body), std::move(call.headers), webview, m_app),
       std::move(resolver));
 }

@@ -32,6 +32,9 @@ Queue& queue() {
 
 std::atomic<std::thread::id> g_main_id{};
 
+// The command key this thread runs, empty for none.
+thread_local std::string t_running_command;
+
 gboolean drain(gpointer) {
   auto& q = queue();
   std::deque<std::function<void()>> batch;
@@ -76,9 +79,17 @@ void adopt_current() { g_main_id.store(std::this_thread::get_id()); }
 
 void assert_current() {
   if (!is_current()) {
-    std::fputs("veltrane: toolkit work attempted off the main thread\n", stderr);
+    if (t_running_command.empty())
+      std::fputs("veltrane: toolkit work attempted off the main thread\n", stderr);
+    else
+      std::fprintf(stderr, "veltrane: toolkit work attempted off the main thread by %s\n",
+                   t_running_command.c_str());
     std::abort();
   }
 }
+
+RunningCommand::RunningCommand(std::string key) : m_previous(std::exchange(t_running_command, std::move(key))) {}
+
+RunningCommand::~RunningCommand() { t_running_command = std::move(m_previous); }
 
 }  // namespace veltrane::main_thread

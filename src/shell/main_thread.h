@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace veltrane::main_thread {
@@ -29,7 +30,21 @@ void run_in_order(Work&& work) {
 // Records the calling thread as the event loop's thread.
 void adopt_current();
 
-// Aborts when called off the main thread; for methods that touch GTK or WebKit.
+// Aborts when called off the main thread; for methods that touch GTK or WebKit. The message
+// names the command the calling worker runs, if one is named (`RunningCommand`).
 void assert_current();
+
+// Names the command a worker thread runs while this lives, so a command declared to run on the
+// pool that touches the toolkit is named when `assert_current` aborts.
+class RunningCommand {
+ public:
+  explicit RunningCommand(std::string key);
+  ~RunningCommand();
+  RunningCommand(const RunningCommand&) = delete;
+  RunningCommand& operator=(const RunningCommand&) = delete;
+
+ private:
+  std::string m_previous;
+};
 
 }  // namespace veltrane::main_thread

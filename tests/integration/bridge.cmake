@@ -2,7 +2,7 @@
 # reply sizes and channels, and the pointer's back and forward buttons.
 veltrane_integration_test(bridge_transport_integration_test
   SOURCES bridge/command_coverage_test.cpp bridge/invoke_round_trip_test.cpp bridge/page_data_test.cpp
-          bridge/target_gone_test.cpp bridge/page_lifetime_test.cpp
+          bridge/example_arguments_test.cpp bridge/target_gone_test.cpp bridge/page_lifetime_test.cpp
           bridge/scheme_request_test.cpp)
 
 veltrane_integration_test(bridge_mouse_buttons_integration_test SEAT SOURCES bridge/mouse_buttons_test.cpp)

@@ -124,11 +124,13 @@ class BuiltinTable : public testing::Test {
 
 std::shared_ptr<const AccessAuthority> BuiltinTable::s_authority;
 
+// Key by key first, so a drift names the key; the fixed total after.
 TEST_F(BuiltinTable, AllowsExactlyTheGrantedKeys) {
-  ASSERT_EQ(kGrantedKeys.size(), 97u);
   std::set<std::string, std::less<>> actual;
   for (const auto& [key, entries] : table().allowed) actual.insert(key);
-  EXPECT_EQ(actual, kGrantedKeys);
+  for (const auto& key : actual) EXPECT_TRUE(kGrantedKeys.contains(key)) << key << " is granted but not listed here";
+  for (const auto& key : kGrantedKeys) EXPECT_TRUE(actual.contains(key)) << key << " is listed here but not granted";
+  EXPECT_EQ(kGrantedKeys.size(), 97u);
 }
 
 TEST_F(BuiltinTable, EachKeyHasOneEntryForWindowMainFromLocalPages) {

@@ -112,5 +112,34 @@ TEST_F(MainThreadPost, WorkRunInOrderRunsAtOnceOnlyWhenNothingPostedIsWaiting) {
   EXPECT_EQ(record.order, (Order{{0, 6}}));
 }
 
+// Toolkit work off the main thread aborts; on a worker that runs a command, the message names it,
+// and a command that ended leaves the worker unnamed again.
+TEST(MainThreadAssertDeathTest, OffTheMainThreadAbortsNamingTheRunningCommand) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  main_thread::adopt_current();
+  main_thread::assert_current();  // the loop's thread passes
+
+  struct Case {
+    const char* command;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"plugin:window|title", "toolkit work attempted off the main thread by plugin:window\\|title\n"},
+      {nullptr, "toolkit work attempted off the main thread\n"},
+  };
+  for (const auto& [command, message] : cases) {
+    SCOPED_TRACE(command ? command : "no command");
+    EXPECT_DEATH(std::thread([command] {
+                   if (command) {
+                     main_thread::RunningCommand running(command);
+                     main_thread::assert_current();
+                   }
+                   { main_thread::RunningCommand ended("plugin:event|listen"); }
+                   main_thread::assert_current();
+                 }).join(),
+                 message);
+  }
+}
+
 }  // namespace
 }  // namespace veltrane
