@@ -1,5 +1,5 @@
-# The window family: native window queries, the records and target lookup the webview family shares,
-# and the drag-region script.
+# The window family: native window queries, the records and target lookup the webview family
+# shares, and the drag-region script.
 target_sources(veltrane_commands PRIVATE
   window/pixel_conversion.cpp
   window/target_label.cpp
