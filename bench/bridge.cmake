@@ -1,4 +1,4 @@
 # Page-side bridge benchmark: invoke round trips and byte replies in a real web view, against the
 # bare engine. A plain program that prints a table; run it under tests/with-display.sh.
 add_executable(bridge_bench bridge_bench.cpp page_bench.cpp)
-target_link_libraries(bridge_bench PRIVATE veltrane_app fmt::fmt)
+target_link_libraries(bridge_bench PRIVATE veltrane_app fmt::fmt PkgConfig::GTK PkgConfig::WEBKIT)

@@ -1,4 +1,4 @@
-#include "bridge/image.h"
+#include "commands/image/image.h"
 #include "decoder_target.h"
 
 using namespace veltrane;

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/path_ops.h"
+#include "commands/path/path_ops.h"
 #include "fuzz_check.h"
 #include "support/percent_decode.h"
 

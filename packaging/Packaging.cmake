@@ -16,7 +16,7 @@ pkg_check_modules(GDK_PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
 add_executable(veltrane_icon_png ${PROJECT_SOURCE_DIR}/packaging/icon_png.cpp)
 target_link_libraries(veltrane_icon_png PRIVATE veltrane_settings PkgConfig::GDK_PIXBUF)
 add_executable(veltrane_mark_bundle ${PROJECT_SOURCE_DIR}/packaging/mark_bundle.cpp)
-target_link_libraries(veltrane_mark_bundle PRIVATE veltrane_bridge)
+target_link_libraries(veltrane_mark_bundle PRIVATE veltrane_commands)
 set_target_properties(veltrane_icon_png veltrane_mark_bundle PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELTRANE_PACKAGING_DIR})
 
 # The icons of the bundle list (icons/32x32.png, icons/128x128.png, icons/128x128@2x.png), drawn

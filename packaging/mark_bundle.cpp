@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/bundle_type.h"
+#include "commands/app/bundle_type.h"
 
 namespace {
 

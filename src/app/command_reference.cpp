@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "bridge/image.h"
+#include "commands/image/image.h"
 #include "permissions/access_decision.h"
 #include "support/arguments.h"
 

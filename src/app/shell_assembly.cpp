@@ -1,13 +1,13 @@
 #include "app/shell_assembly.h"
 
 // family includes
-#include "bridge/app_plugin.h"
-#include "bridge/event_plugin.h"
-#include "bridge/image_plugin.h"
-#include "bridge/path_plugin.h"
-#include "bridge/resources_plugin.h"
+#include "commands/app/app_plugin.h"
+#include "commands/event/event_plugin.h"
+#include "commands/image/image_plugin.h"
 #include "commands/menu/menu_plugin.h"
-#include "commands/window/webview_plugin.h"
+#include "commands/path/path_plugin.h"
+#include "commands/resources/resources_plugin.h"
+#include "commands/webview/webview_plugin.h"
 #include "commands/window/window_plugin.h"
 
 namespace veltrane {

@@ -6,11 +6,9 @@ target_sources(veltrane_bridge PRIVATE
   listener_registry.cpp
   event_scripts.cpp
   event_bus.cpp
-  event_plugin.cpp
 )
 veltrane_embed_scripts(veltrane_bridge event_scripts_js.h veltrane::js
   scripts/event_delivery.js
-  scripts/event_plugin.js
   scripts/event_document.js
   scripts/event_listen.js
 )

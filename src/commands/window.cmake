@@ -1,8 +1,8 @@
-# The window and webview families: native window queries, web view bounds and the drag-region script.
+# The window family: native window queries, the records and target lookup the webview family
+# shares, and the drag-region script.
 target_sources(veltrane_commands PRIVATE
   window/pixel_conversion.cpp
   window/target_label.cpp
-  window/webview_plugin.cpp
   window/window_errors.cpp
   window/window_plugin.cpp
   window/window_records.cpp

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <webkit2/webkit2.h>
+
 namespace veltrane {
 
 namespace {

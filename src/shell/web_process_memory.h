@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include <webkit2/webkit2.h>
+// Declared, not included: the application's settings carry the record to layers that see no WebKit.
+typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace veltrane {
 

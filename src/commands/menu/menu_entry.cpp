@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "bridge/image.h"
+#include "commands/image/image.h"
 
 namespace veltrane {
 

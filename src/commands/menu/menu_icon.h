@@ -3,7 +3,7 @@
 #include <string_view>
 #include <variant>
 
-#include "bridge/image.h"
+#include "commands/image/image.h"
 #include "support/decode.h"
 #include "support/rgba_layout.h"
 

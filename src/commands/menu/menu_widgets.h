@@ -5,7 +5,7 @@
 
 #include <gtk/gtk.h>
 
-#include "bridge/image.h"
+#include "commands/image/image.h"
 #include "commands/menu/accelerator.h"
 #include "commands/menu/menu_icon.h"
 #include "shell/gobject_ptr.h"

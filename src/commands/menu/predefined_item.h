@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/image.h"
+#include "commands/image/image.h"
 #include "support/decode.h"
 
 namespace veltrane {

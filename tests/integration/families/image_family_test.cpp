@@ -1,7 +1,7 @@
 #include <memory>
 #include <string>
 
-#include "bridge/image.h"
+#include "commands/image/image.h"
 #include "harness.h"
 #include "shell/webview.h"
 #include "shell/window.h"

@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "bridge/image.h"
+#include "commands/image/image.h"
 #include "stress_page.h"
 
 namespace veltrane::testing {

@@ -7,8 +7,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include "bridge/image.h"
 #include "bridge/page_channel.h"
+#include "commands/image/image.h"
 #include "shell/window.h"
 #include "stress_page.h"
 

@@ -11,6 +11,7 @@
 
 #include "bridge/event_bus.h"
 #include "bridge/event_scripts.h"
+#include "event_family_scripts_js.h"
 #include "event_scripts_js.h"
 #include "fake_webviews.h"
 

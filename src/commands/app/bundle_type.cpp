@@ -1,4 +1,4 @@
-#include "bridge/bundle_type.h"
+#include "commands/app/bundle_type.h"
 
 #include <array>
 #include <utility>

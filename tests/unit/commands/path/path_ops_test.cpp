@@ -1,4 +1,4 @@
-#include "bridge/path_ops.h"
+#include "commands/path/path_ops.h"
 
 #include <gtest/gtest.h>
 

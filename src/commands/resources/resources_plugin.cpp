@@ -1,7 +1,7 @@
-#include "bridge/resources_plugin.h"
+#include "commands/resources/resources_plugin.h"
 
-#include "bridge/image.h"
 #include "bridge/invocation.h"
+#include "commands/image/image.h"
 
 namespace veltrane {
 

@@ -1,7 +1,8 @@
-#include "bridge/event_plugin.h"
+#include "commands/event/event_plugin.h"
 
 #include "bridge/event_name.h"
 #include "bridge/invocation.h"
+#include "event_family_scripts_js.h"
 #include "event_scripts_js.h"
 #include "shell/main_thread.h"
 

@@ -1,4 +1,4 @@
-#include "bridge/path_plugin.h"
+#include "commands/path/path_plugin.h"
 
 #include <memory>
 #include <utility>
@@ -7,8 +7,8 @@
 
 #include "bridge/invocation.h"
 #include "bridge/json_text.h"
-#include "bridge/path_ops.h"
-#include "families_scripts_js.h"
+#include "commands/path/path_ops.h"
+#include "path_scripts_js.h"
 
 namespace veltrane {
 

@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include "bridge/image.h"
+#include "commands/image/image.h"
 
 namespace veltrane {
 

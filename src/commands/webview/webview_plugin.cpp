@@ -1,4 +1,4 @@
-#include "commands/window/webview_plugin.h"
+#include "commands/webview/webview_plugin.h"
 
 #include "bridge/invocation.h"
 #include "commands/window/target_label.h"

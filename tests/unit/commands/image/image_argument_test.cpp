@@ -1,4 +1,4 @@
-#include "bridge/image.h"
+#include "commands/image/image.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "bridge/app_plugin.h"
+#include "commands/app/app_plugin.h"
 
-#include "bridge/bundle_type.h"
 #include "bridge/invocation.h"
+#include "commands/app/bundle_type.h"
 
 namespace veltrane {
 

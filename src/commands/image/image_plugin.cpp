@@ -1,11 +1,11 @@
-#include "bridge/image_plugin.h"
+#include "commands/image/image_plugin.h"
 
 #include <memory>
 
 #include <fmt/format.h>
 
-#include "bridge/image.h"
 #include "bridge/invocation.h"
+#include "commands/image/image.h"
 
 namespace veltrane {
 
