@@ -179,4 +179,13 @@ bool RecoveryTest::showing_recovery_page() {
   return showing("shell-recovery://localhost/");
 }
 
+bool RecoveryTest::click_try_again() {
+  auto box = run_js(
+      "const r = document.querySelector('#try-again').getBoundingClientRect();"
+      " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
+  if (!box.ok) return false;
+  GtkWidget* view = GTK_WIDGET(app().webview("main")->native_handle());
+  return click_at(view, box.value[0].get<int>(), box.value[1].get<int>());
+}
+
 }  // namespace veltrane::testing

@@ -79,6 +79,8 @@ class RecoveryTest : public ShellTest {
   std::string uri();
   bool showing_recovery_page();
   bool showing(const std::string& address);
+  // Clicks the button of the shell's page, as a user does.
+  bool click_try_again();
 };
 
 // What the page at "/" of a FixedServer says.

@@ -148,13 +148,8 @@ TEST_F(UnreachableApp, TryAgainLoadsTheAppWhenClicked) {
   FixedServer hosted(port.port(), 200, kHostedPage);
   pump_for(300ms);
   ASSERT_TRUE(showing_recovery_page()) << "no retry was due yet";
-  auto box = run_js(
-      "const r = document.querySelector('#try-again').getBoundingClientRect();"
-      " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
-  ASSERT_TRUE(box.ok) << box.error;
   // The button, by a real click.
-  GtkWidget* view = GTK_WIDGET(app().webview("main")->native_handle());
-  ASSERT_TRUE(click_at(view, box.value[0].get<int>(), box.value[1].get<int>()));
+  ASSERT_TRUE(click_try_again());
   ASSERT_TRUE(showing(port.url())) << uri();
   EXPECT_TRUE(invoke("plugin:app|version").ok);
 }
@@ -266,12 +261,7 @@ TEST_F(UnreachableApp, AFailingPageElsewhereLeadsBackToTheApp) {
               Json::array({"Veltrane",
                            "The page could not be opened. Veltrane will go back to its service on its own.",
                            "Back to Veltrane", app_port.url(), elsewhere_port.url()}));
-    auto box = run_js(
-        "const r = document.querySelector('#try-again').getBoundingClientRect();"
-        " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
-    ASSERT_TRUE(box.ok) << box.error;
-    GtkWidget* view = GTK_WIDGET(app().webview("main")->native_handle());
-    ASSERT_TRUE(click_at(view, box.value[0].get<int>(), box.value[1].get<int>()));
+    ASSERT_TRUE(click_try_again());
     ASSERT_TRUE(showing(app_port.url())) << uri();
     EXPECT_TRUE(invoke("plugin:app|version").ok);
     // Neither the button nor anything after it asks the other site again.
