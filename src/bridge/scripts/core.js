@@ -74,7 +74,14 @@
         resolve(result);
         unregisterCallback(error);
       });
-      const error = freeId();
+      // No free id for the error: the call fails, and its first id goes with it.
+      let error;
+      try {
+        error = freeId();
+      } catch (failure) {
+        callbacks.delete(callback);
+        throw failure;
+      }
       callbacks.set(error, (failure) => {
         callbacks.delete(error);
         reject(failure);

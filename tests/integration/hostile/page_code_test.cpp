@@ -103,10 +103,18 @@ TEST_P(PageCode, ARegistryThatHasEveryIdFailsTheCall) {
       "Map.prototype.has = function (key) { return this === shell.callbacks || has.call(this, key); };"
       "let outcome = 'answered';"
       "try { await shell.invoke('plugin:app|version'); } catch (error) { outcome = String(error); }"
+      // Only the second id finds none: the call fails, and leaves no entry of its first.
+      "const before = shell.callbacks.size;"
+      "Map.prototype.has = function (key) {"
+      "  return (this === shell.callbacks && this.size > before) || has.call(this, key); };"
+      "let second = 'answered';"
+      "try { await shell.invoke('plugin:app|version'); } catch (error) { second = String(error); }"
       "Map.prototype.has = has;"
-      "return [outcome, await shell.invoke('plugin:app|version')];");
+      "const left = shell.callbacks.size - before;"
+      "return [outcome, await shell.invoke('plugin:app|version'), second, left];");
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(result.value, Json::array({"Error: No free callback id: every id drawn is taken", "2.3.0"}));
+  EXPECT_EQ(result.value, Json::array({"Error: No free callback id: every id drawn is taken", "2.3.0",
+                                       "Error: No free callback id: every id drawn is taken", 0}));
 }
 
 // Calls in shapes the protocol does not expect, one after another in one document: each gets the
