@@ -8,6 +8,7 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
+#include "remove_tree.h"
 #include "shell/window.h"
 #include "shell/webview.h"
 
@@ -49,10 +50,7 @@ const fs::path& root() {
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(g_root_path, ignored);
-    });
+    std::atexit([] { remove_tree(g_root_path); });
     return root;
   }();
   return path;

@@ -9,6 +9,7 @@
 #include <glib.h>
 
 #include "links/link_test.h"
+#include "remove_tree.h"
 
 namespace veltrane::testing {
 namespace {
@@ -37,7 +38,7 @@ struct RecordingDesktop {
     g_setenv("XDG_DATA_HOME", (root / "data").c_str(), TRUE);
     g_setenv("XDG_CONFIG_HOME", (root / "config").c_str(), TRUE);
   }
-  ~RecordingDesktop() { std::filesystem::remove_all(root); }
+  ~RecordingDesktop() { remove_tree(root); }
 
   std::vector<std::string> opened() const {
     std::vector<std::string> lines;
