@@ -69,8 +69,8 @@ void ArrivalProbe::start(const std::string& address, std::chrono::milliseconds d
         Pending& self = **holder;
         GError* error = nullptr;
         GObjectPtr<GInputStream> body(soup_session_send_finish(SOUP_SESSION(session), result, &error));
+        GErrorPtr failure(error);
         bool answered = body && soup_message_get_status(self.message.get()) < 500;
-        if (error) g_error_free(error);
         // Only the headers were wanted: the body is left unread and the connection dropped.
         g_cancellable_cancel(self.cancellable.get());
         self.finish(answered);

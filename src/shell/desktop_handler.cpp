@@ -44,21 +44,17 @@ void show_without_portal(std::unique_ptr<Request> request) {
 void on_opened(GObject* bus, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Request> request(static_cast<Request*>(data));
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
-  if (reply) {
-    g_variant_unref(reply);
-    return;
-  }
-  g_error_free(error);
-  show_without_portal(std::move(request));
+  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error));
+  GErrorPtr failure(error);
+  if (!reply) show_without_portal(std::move(request));
 }
 
 void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Request> request(static_cast<Request*>(data));
   GError* error = nullptr;
   GObjectPtr<GDBusConnection> bus(g_bus_get_finish(result, &error));
+  GErrorPtr failure(error);
   if (!bus) {
-    g_error_free(error);
     show_without_portal(std::move(request));
     return;
   }

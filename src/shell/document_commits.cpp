@@ -5,6 +5,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/toolkit_objects.h"
 #include "shell/webview.h"
+#include "support/glib_ptr.h"
 
 namespace veltrane {
 
@@ -34,10 +35,9 @@ DocumentCommit commit_of(WebKitWebView* view, std::uint64_t document) {
   commit.history.push_back(commit.entry);
   for (GList* (*part)(WebKitBackForwardList*) :
        {webkit_back_forward_list_get_back_list, webkit_back_forward_list_get_forward_list}) {
-    GList* items = part(list);
-    for (GList* item = items; item; item = item->next)
+    GListPtr items(part(list));
+    for (GList* item = items.get(); item; item = item->next)
       commit.history.push_back(entry_of(WEBKIT_BACK_FORWARD_LIST_ITEM(item->data)));
-    g_list_free(items);
   }
   return commit;
 }

@@ -72,6 +72,7 @@ GtkWidget* bar_of(GtkBox* box) {
   // Below the web views, which are packed from the end too.
   gtk_box_reorder_child(box, bar, 0);
   g_object_set_data(G_OBJECT(window), kBarKey, bar);
+  // The window holds the bar, so it is still there when the bar goes.
   g_signal_connect(bar, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer window) {
                      g_object_set_data(G_OBJECT(window), kBarKey, nullptr);
                    }),

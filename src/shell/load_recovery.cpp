@@ -53,8 +53,7 @@ class LoadRecovery {
     end_load_watch();
     cancel(m_retry_timer);
     cancel(m_alive_timer);
-    if (m_network_handler) g_signal_handler_disconnect(m_monitor, m_network_handler);
-    m_network_handler = 0;
+    g_clear_signal_handler(&m_network_handler, m_monitor);
   }
 
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {

@@ -158,18 +158,24 @@ SingleInstance::~SingleInstance() {
                            nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
     g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   }
-  if (application) g_object_unref(application);
+  if (application) {
+    // `present` reaches the caller's objects, which may go before a reference that someone else
+    // still holds on the application.
+    g_clear_signal_handler(&m_present_handler, application);
+    g_object_unref(application);
+  }
   if (m_lock >= 0) close(m_lock);
 }
 
 void SingleInstance::on_present(Present present) {
   auto* application = static_cast<GApplication*>(m_application);
   attach(application, kPresentKey, std::make_unique<Present>(std::move(present)));
-  g_signal_connect(application, "activate", G_CALLBACK(+[](GApplication* app, gpointer) {
-                     const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(app), kStartupIdKey));
-                     if (auto* run = attached<Present>(app, kPresentKey)) (*run)(id ? id : "");
-                   }),
-                   nullptr);
+  m_present_handler = g_signal_connect(
+      application, "activate", G_CALLBACK(+[](GApplication* app, gpointer) {
+        const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(app), kStartupIdKey));
+        if (auto* run = attached<Present>(app, kPresentKey)) (*run)(id ? id : "");
+      }),
+      nullptr);
 }
 
 }  // namespace veltrane

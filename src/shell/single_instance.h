@@ -43,6 +43,7 @@ class SingleInstance {
   std::string m_lock_path;
   int m_lock = -1;
   void* m_application = nullptr;  // GApplication
+  unsigned long m_present_handler = 0;
 };
 
 }  // namespace veltrane

@@ -269,10 +269,9 @@ struct ThemeWatch::Impl {
   static void on_read_reply(GObject* bus, GAsyncResult* result, gpointer data) {
     std::unique_ptr<PendingRead> pending(static_cast<PendingRead*>(data));
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error));
     GErrorPtr failure(error);
-    Theme theme = reply ? theme_from_read_reply(reply) : Theme::Light;
-    if (reply) g_variant_unref(reply);
+    Theme theme = reply ? theme_from_read_reply(reply.get()) : Theme::Light;
     pending->read.done(theme);
     pending->watch->finished_one();
   }

@@ -104,9 +104,9 @@ class UnresponsivePageNotice {
     std::unique_ptr<Probe> probe(static_cast<Probe*>(data));
     GError* error = nullptr;
     // Its value does not matter, only that it ran (or that the process it waited for is gone).
-    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
-      g_object_unref(value);
-    g_clear_error(&error);
+    GObjectPtr<JSCValue> value(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
+    GErrorPtr failure(error);
     if (g_cancellable_is_cancelled(probe->cancellable.get())) return;
     UnresponsivePageNotice* self = probe->notice;
     cancel(self->m_probe_overdue);

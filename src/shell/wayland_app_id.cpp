@@ -1,8 +1,12 @@
 #include "shell/wayland_app_id.h"
 
+#include <memory>
+
 #ifdef GDK_WINDOWING_WAYLAND
 #include <gdk/gdkwayland.h>
 #endif
+
+#include "shell/gobject_ptr.h"
 
 namespace veltrane {
 
@@ -45,10 +49,10 @@ void on_map(GtkWidget* widget, gpointer data) {
 void announce_wayland_app_id([[maybe_unused]] GtkWindow* window, [[maybe_unused]] std::string id) {
 #ifdef GDK_WINDOWING_WAYLAND
   if (!GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window)))) return;
-  auto* name = new LentName{std::move(id), {}, false};
+  auto* name = attach(window, "veltrane-wayland-app-id",
+                      std::make_unique<LentName>(LentName{std::move(id), {}, false}));
   g_signal_connect(window, "realize", G_CALLBACK(on_realize), name);
-  g_signal_connect_data(window, "map", G_CALLBACK(on_map), name,
-                        [](gpointer data, GClosure*) { delete static_cast<LentName*>(data); }, GConnectFlags(0));
+  g_signal_connect(window, "map", G_CALLBACK(on_map), name);
 #endif
 }
 
