@@ -78,7 +78,7 @@ inline constexpr auto as_task_answering_later = []<typename... P, typename F>(Pa
 // Finds a target where `find_on` says, then works on it on the main thread:
 // `Result<Aimed<Target>> find(const Invocation&, values...)`.
 template <typename Target>
-auto on_main_thread(FindOn find_on) {
+constexpr auto on_main_thread(FindOn find_on) {
   return [find_on]<typename... P, typename F>(Parameters<P...> declared, F find) -> HowItRuns {
     return OnMainThread<Target>{find_on, [declared, find](const Invocation& call) -> Result<Aimed<Target>> {
                                   VELTRANE_TRY(values, declared.decode(call));

@@ -39,7 +39,7 @@ auto bounds(Bounds part) {
   };
 }
 
-const auto on_webview = on_main_thread<Webview>(FindOn::Pool);
+constexpr auto on_webview = on_main_thread<Webview>(FindOn::Pool);
 
 }  // namespace
 

@@ -29,7 +29,7 @@ Json size_json(const LogicalRect& bounds, Window& window) {
 
 // The arguments are read on the pool, label first, then the window is found there; the query
 // runs on the main thread. The first failure answers.
-const auto on_window = on_main_thread<Window>(FindOn::Pool);
+constexpr auto on_window = on_main_thread<Window>(FindOn::Pool);
 
 Result<Aimed<Window>> aimed_at(const Invocation& call, const std::optional<std::string>& label, Query query) {
   VELTRANE_TRY(window, find_window(call.app(), target_label(label), call.weak_window()));
