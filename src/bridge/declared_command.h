@@ -44,34 +44,65 @@ decltype(auto) call_declared(const F& handler, std::tuple<V...>&& values, Lead&&
       std::move(values));
 }
 
-// The run modes of a command built from its declaration. Each decodes the declared arguments on
-// the thread its handler runs on, just before the handler, and answers the first failure.
+template <typename... P, typename How, typename F>
+Command command(std::string_view name, Parameters<P...> declared, std::string answer, const How& how,
+                F handler);
+
+// A handler bound to its command's declaration, as its run mode holds it. Only `command` makes
+// one, so a run mode decodes exactly what the table lists.
+template <typename Declared, typename F>
+class DeclaredHandler {
+ public:
+  // Decodes the declared arguments of `call` in declared order, then calls the handler with
+  // `lead` (what the run mode hands it) and the values. The first argument that fails answers
+  // in place of the handler: as the error of the handler's `Result`, or as a failed
+  // `Result<void>` for a handler that answers by itself (its lead, such as a resolver, is then
+  // left untouched).
+  template <typename... Lead>
+  auto run(const Invocation& call, Lead&&... lead) const {
+    using Answer = decltype(call_declared(m_handler, std::declval<typename Declared::Values>(),
+                                          std::forward<Lead>(lead)...));
+    auto values = m_declared.decode(call);
+    if constexpr (std::is_void_v<Answer>) {
+      if (!values) return Result<void>(values.take_error());
+      call_declared(m_handler, std::move(values).value(), std::forward<Lead>(lead)...);
+      return Result<void>();
+    } else {
+      if (!values) return Answer(values.take_error());
+      return call_declared(m_handler, std::move(values).value(), std::forward<Lead>(lead)...);
+    }
+  }
+
+ private:
+  template <typename... P, typename How, typename G>
+  friend Command command(std::string_view name, Parameters<P...> declared, std::string answer, const How& how,
+                         G handler);
+
+  DeclaredHandler(Declared declared, F handler)
+      : m_declared(std::move(declared)), m_handler(std::move(handler)) {}
+
+  Declared m_declared;
+  F m_handler;
+};
+
+// The run modes of a command built from its declaration. Each is handed the bound handler and
+// runs it on the thread the handler runs on, so the arguments are decoded there, just before.
 
 // On the main thread, as the call is delivered: `Result<...> handler(const Invocation&, values...)`.
-inline constexpr auto at_once = []<typename... P, typename F>(Parameters<P...> declared,
-                                                              F handler) -> HowItRuns {
-  return AtOnce{[declared, handler](const Invocation& call) -> Result<Reply> {
-    VELTRANE_TRY(values, declared.decode(call));
-    return call_declared(handler, std::move(values), call);
-  }};
+inline constexpr auto at_once = [](auto handler) -> HowItRuns {
+  return AtOnce{[handler](const Invocation& call) -> Result<Reply> { return handler.run(call, call); }};
 };
 
 // As a task on the pool, with the same handler shape as `at_once`.
-inline constexpr auto as_task = []<typename... P, typename F>(Parameters<P...> declared,
-                                                              F handler) -> HowItRuns {
-  return AsTask{[declared, handler](const Invocation& call) -> Result<Reply> {
-    VELTRANE_TRY(values, declared.decode(call));
-    return call_declared(handler, std::move(values), call);
-  }};
+inline constexpr auto as_task = [](auto handler) -> HowItRuns {
+  return AsTask{[handler](const Invocation& call) -> Result<Reply> { return handler.run(call, call); }};
 };
 
 // As a pool task handed the resolver: `void handler(const Invocation&, Resolver, values...)`.
-inline constexpr auto as_task_answering_later = []<typename... P, typename F>(Parameters<P...> declared,
-                                                                              F handler) -> HowItRuns {
-  return AsTaskAnsweringLater{[declared, handler](const Invocation& call, Resolver resolver) {
-    auto values = declared.decode(call);
-    if (!values) return resolver.reject(values.error());
-    call_declared(handler, std::move(values).value(), call, std::move(resolver));
+inline constexpr auto as_task_answering_later = [](auto handler) -> HowItRuns {
+  return AsTaskAnsweringLater{[handler](const Invocation& call, Resolver resolver) {
+    // The resolver moves into the handler only once the arguments are decoded.
+    if (auto ran = handler.run(call, call, std::move(resolver)); !ran) resolver.reject(ran.error());
   }};
 };
 
@@ -79,11 +110,9 @@ inline constexpr auto as_task_answering_later = []<typename... P, typename F>(Pa
 // `Result<Aimed<Target>> find(const Invocation&, values...)`.
 template <typename Target>
 constexpr auto on_main_thread(FindOn find_on) {
-  return [find_on]<typename... P, typename F>(Parameters<P...> declared, F find) -> HowItRuns {
-    return OnMainThread<Target>{find_on, [declared, find](const Invocation& call) -> Result<Aimed<Target>> {
-                                  VELTRANE_TRY(values, declared.decode(call));
-                                  return call_declared(find, std::move(values), call);
-                                }};
+  return [find_on](auto find) -> HowItRuns {
+    return OnMainThread<Target>{
+        find_on, [find](const Invocation& call) -> Result<Aimed<Target>> { return find.run(call, call); }};
   };
 }
 
@@ -93,7 +122,8 @@ template <typename... P, typename How, typename F>
 Command command(std::string_view name, Parameters<P...> declared, std::string answer, const How& how,
                 F handler) {
   auto listed = declared.declarations();
-  return Command{name, std::move(listed), std::move(answer), how(std::move(declared), std::move(handler))};
+  return Command{name, std::move(listed), std::move(answer),
+                 how(DeclaredHandler<Parameters<P...>, F>(std::move(declared), std::move(handler)))};
 }
 
 }  // namespace veltrane

@@ -15,6 +15,9 @@
 
 namespace veltrane {
 
+template <typename Declared, typename F>
+class DeclaredHandler;
+
 // One declared argument of a command, decoded by the reader of `T`: its value is a `T`, or a
 // `std::optional<T>` for an optional one (absent and null both mean "not given").
 template <typename T, Presence P>
@@ -112,9 +115,14 @@ class Parameters {
     return std::apply([](auto&... slot) { return Values(std::move(*slot)...); }, slots);
   }
 
+ private:
+  // Only a handler bound to its declaration decodes a call, so no handler reads what its
+  // command does not declare.
+  template <typename Declared, typename F>
+  friend class DeclaredHandler;
+
   Result<Values> decode(const Invocation& call) const { return decode(call.args()); }
 
- private:
   template <std::size_t I, typename Slots>
   void read_into(const Arguments& args, Slots& slots, std::optional<Error>& failure) const {
     if (failure) return;

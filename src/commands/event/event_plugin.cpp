@@ -44,15 +44,10 @@ Result<Json> emit_to(EventBus& events, const Invocation&, DeliveryTarget target,
 // the loop's queue after them. Either way the page hears the event before the answer, and an
 // argument that fails is answered in the same order: `command(EventBus&, const Invocation&, values...)`.
 auto answered_after_deliveries(std::shared_ptr<EventBus> events) {
-  return [events = std::move(events)]<typename... P, typename F>(Parameters<P...> declared,
-                                                                 F command) -> HowItRuns {
-    return AtOnceAnsweringLater{[events, declared, command](const Invocation& call, Resolver resolver) {
-      auto emitted = [&]() -> Result<Reply> {
-        VELTRANE_TRY(values, declared.decode(call));
-        return call_declared(command, std::move(values), *events, call);
-      };
-      main_thread::run_in_order(
-          [result = emitted(), resolver = share(std::move(resolver))] { answer(*resolver, result); });
+  return [events = std::move(events)](auto command) -> HowItRuns {
+    return AtOnceAnsweringLater{[events, command](const Invocation& call, Resolver resolver) {
+      main_thread::run_in_order([result = Result<Reply>(command.run(call, *events, call)),
+                                 resolver = share(std::move(resolver))] { answer(*resolver, result); });
     }};
   };
 }
@@ -60,11 +55,9 @@ auto answered_after_deliveries(std::shared_ptr<EventBus> events) {
 // Listening and unlistening are pool tasks, so a page with many listeners never holds up the main
 // loop: `command(EventBus&, const Invocation&, values...)`.
 auto on_pool(std::shared_ptr<EventBus> events) {
-  return [events = std::move(events)]<typename... P, typename F>(Parameters<P...> declared,
-                                                                 F command) -> HowItRuns {
-    return AsTask{[events, declared, command](const Invocation& call) -> Result<Reply> {
-      VELTRANE_TRY(values, declared.decode(call));
-      return call_declared(command, std::move(values), *events, call);
+  return [events = std::move(events)](auto command) -> HowItRuns {
+    return AsTask{[events, command](const Invocation& call) -> Result<Reply> {
+      return command.run(call, *events, call);
     }};
   };
 }

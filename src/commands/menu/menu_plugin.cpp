@@ -295,17 +295,15 @@ Result<MenuWork> task_set_as_window_menu(ResourceId rid, std::optional<std::stri
 // Runs on the delivering thread, the main one, against the caller, with no hop: the arguments
 // are decoded there, then `Result<Json> command(const Call&, values...)` runs.
 auto on_caller_at_once(const std::weak_ptr<State>& state) {
-  return [state]<typename... P, typename F>(Parameters<P...> declared, F command) -> HowItRuns {
+  return [state](auto command) -> HowItRuns {
     return OnMainThread<Webview>{
-        FindOn::DeliveringThread,
-        [state, declared, command](const Invocation& call) -> Result<Aimed<Webview>> {
-          return Aimed<Webview>{
-              call.weak_webview(), [state, declared, command, call](Webview& webview) -> Result<Reply> {
-                auto held = state.lock();
-                if (!held) return target_gone();
-                VELTRANE_TRY(values, declared.decode(call));
-                return call_declared(command, std::move(values), Call(*held, call, webview));
-              }};
+        FindOn::DeliveringThread, [state, command](const Invocation& call) -> Result<Aimed<Webview>> {
+          return Aimed<Webview>{call.weak_webview(),
+                                [state, command, call](Webview& webview) -> Result<Reply> {
+                                  auto held = state.lock();
+                                  if (!held) return target_gone();
+                                  return command.run(call, Call(*held, call, webview));
+                                }};
         }};
   };
 }
@@ -314,11 +312,10 @@ auto on_caller_at_once(const std::weak_ptr<State>& state) {
 // then changes the menus on the main thread against the caller. Everything the model touches is
 // looked up there, so the last hold on a menu is never dropped on a worker.
 auto decoded_on_pool_then_on_caller(const std::weak_ptr<State>& state) {
-  return [state]<typename... P, typename F>(Parameters<P...> declared, F task) -> HowItRuns {
+  return [state](auto task) -> HowItRuns {
     return OnMainThread<Webview>{
-        FindOn::Pool, [state, declared, task](const Invocation& call) -> Result<Aimed<Webview>> {
-          VELTRANE_TRY(values, declared.decode(call));
-          VELTRANE_TRY(work, call_declared(task, std::move(values)));
+        FindOn::Pool, [state, task](const Invocation& call) -> Result<Aimed<Webview>> {
+          VELTRANE_TRY(work, task.run(call));
           return Aimed<Webview>{call.weak_webview(),
                                 [state, work, app = &call.app()](Webview& webview) -> Result<Reply> {
                                   auto held = state.lock();

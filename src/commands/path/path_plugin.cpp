@@ -71,11 +71,9 @@ Result<std::string> serialise_strictly(const Json& value) {
 // Runs at once and answers the command's result as strictly serialised text:
 // `Result<Json> command(const Directories&, values...)`.
 auto strictly(std::shared_ptr<const Directories> directories) {
-  return [directories = std::move(directories)]<typename... P, typename F>(Parameters<P...> declared,
-                                                                           F command) -> HowItRuns {
-    return AtOnce{[directories, declared, command](const Invocation& call) -> Result<Reply> {
-      VELTRANE_TRY(values, declared.decode(call));
-      VELTRANE_TRY(value, call_declared(command, std::move(values), *directories));
+  return [directories = std::move(directories)](auto command) -> HowItRuns {
+    return AtOnce{[directories, command](const Invocation& call) -> Result<Reply> {
+      VELTRANE_TRY(value, command.run(call, *directories));
       VELTRANE_TRY(text, serialise_strictly(value));
       return text_reply(std::move(text));
     }};

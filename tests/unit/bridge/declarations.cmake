@@ -17,6 +17,8 @@ set(declaration_probes
   HANDLER_OUT_OF_ORDER       "a handler takes what its run mode hands it"
   HANDLER_OF_ANOTHER_TYPE    "a handler takes what its run mode hands it"
   HANDLER_MISSING_AN_ARGUMENT "a handler takes what its run mode hands it"
+  HANDLER_READS_THE_CALL_BY_NAME "is private within this context"
+  HANDLER_DECODES_AN_UNDECLARED_ARGUMENT "is private within this context"
 )
 list(LENGTH declaration_probes count)
 math(EXPR last "${count} - 1")

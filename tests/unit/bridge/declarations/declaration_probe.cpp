@@ -46,6 +46,20 @@ Command probe() {
   return command("set_text", arguments(kRid, kText), "null", at_once,
                  [](const Invocation&, ResourceId) -> Result<Json> { return Json(nullptr); });
 }
+#elif defined(PROBE_HANDLER_READS_THE_CALL_BY_NAME)
+Command probe() {
+  return command(
+      "set_text", arguments(kRid), "null", at_once,
+      [](const Invocation& call, ResourceId) -> Result<Json> { return call.args().required<Json>("text"); });
+}
+#elif defined(PROBE_HANDLER_DECODES_AN_UNDECLARED_ARGUMENT)
+Command probe() {
+  return command("set_text", arguments(kRid), "null", at_once,
+                 [](const Invocation& call, ResourceId) -> Result<Json> {
+                   VELTRANE_TRY(values, arguments(kText).decode(call));
+                   return Json(std::get<0>(values));
+                 });
+}
 #else
 #error "no probe case given"
 #endif
