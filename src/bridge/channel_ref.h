@@ -22,5 +22,9 @@ template <>
 struct Decoder<ChannelRef> {
   static Result<ChannelRef> decode(const Json& value);
 };
+template <>
+struct TypeWords<ChannelRef> {
+  static constexpr std::string_view text = "string: a channel reference \"__CHANNEL__:<id>\"";
+};
 
 }  // namespace veltrane

@@ -67,8 +67,9 @@ using HowItRuns = std::variant<AtOnce, AtOnceAnsweringLater, AsTask, AsTaskAnswe
 // Whether the page must send an argument.
 enum class Presence { Required, Optional };
 
-// One argument as the page sends it. Handlers read their own arguments; this says what they
-// read, for the command reference and the explorer's list.
+// One argument as the page sends it, for the command reference and the explorer's list. Families
+// never write these themselves: `required_argument`/`optional_argument` (bridge/parameters.h)
+// make them together with the decoding of the argument.
 struct ArgumentDeclaration {
   std::string_view name;
   // The JSON type, in words.
@@ -80,18 +81,8 @@ struct ArgumentDeclaration {
   std::string_view example = {};
 };
 
-constexpr ArgumentDeclaration required_argument(std::string_view name, std::string_view type,
-                                                std::string_view example = {}) {
-  return {name, type, Presence::Required, {}, example};
-}
-
-constexpr ArgumentDeclaration optional_argument(std::string_view name, std::string_view type,
-                                                std::string_view when_absent, std::string_view example = {}) {
-  return {name, type, Presence::Optional, when_absent, example};
-}
-
-// One command of a family: its name without the plug-in part, the arguments it reads in the
-// order it reads them, what it answers, and how it runs.
+// One command of a family: its name without the plug-in part, the arguments it decodes in the
+// order it decodes them, what it answers, and how it runs. Built by `command` (bridge/declared_command.h).
 struct Command {
   std::string_view name;
   std::vector<ArgumentDeclaration> arguments;

@@ -37,6 +37,12 @@ template <>
 struct Decoder<DeliveryTarget> {
   static Result<DeliveryTarget> decode(const Json& value);
 };
+template <>
+struct TypeWords<DeliveryTarget> {
+  static constexpr std::string_view text =
+      "object: a delivery target {\"kind\": \"Any\", \"AnyLabel\", \"App\", \"Window\", \"Webview\" or "
+      "\"WebviewWindow\", \"label\": string, for the kinds that name one}";
+};
 
 // The listeners one emission is for.
 class Audience {

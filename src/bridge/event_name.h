@@ -30,5 +30,9 @@ template <>
 struct Decoder<EventName> {
   static Result<EventName> decode(const Json& value);
 };
+template <>
+struct TypeWords<EventName> {
+  static constexpr std::string_view text = "string: an event name (letters, digits, `-`, `/`, `:`, `_`)";
+};
 
 }  // namespace veltrane

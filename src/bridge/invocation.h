@@ -13,14 +13,16 @@
 namespace veltrane {
 
 class Dispatcher;
+template <typename... P>
+class Parameters;
 
 // One routed call as a handler sees it, on any thread. Only the dispatcher makes these, after the
-// access check. It holds the caller weakly, so a task never keeps a web view alive.
+// access check. It holds the caller weakly, so a task never keeps a web view alive. Handlers get
+// their arguments decoded by their command's declaration, never by reading the call themselves.
 class Invocation {
  public:
   // The command name without the plug-in part.
   const std::string& command() const { return m_command; }
-  const Arguments& args() const { return m_args; }
   const Headers& headers() const { return m_headers; }
   // The calling web view and its window; null once they are gone (never on the delivering thread).
   std::shared_ptr<Webview> webview() const { return m_webview.lock(); }
@@ -34,6 +36,12 @@ class Invocation {
 
  private:
   friend class Dispatcher;
+  template <typename... P>
+  friend class Parameters;
+
+  const Arguments& args() const { return m_args; }
+template <typename... P>
+class Parameters;
 
   Invocation(std::string command, CallBody body, Headers headers, const std::shared_ptr<Webview>& webview,
              Application& app)

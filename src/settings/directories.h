@@ -48,6 +48,10 @@ template <>
 struct Decoder<DirectoryBase> {
   static Result<DirectoryBase> decode(const Json& value);
 };
+template <>
+struct TypeWords<DirectoryBase> {
+  static constexpr std::string_view kind = "number";
+};
 
 // What directory lookup reads from the process, so tests can supply their own.
 struct DirectoryEnvironment {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "support/json.h"
@@ -17,6 +18,13 @@ namespace veltrane {
 // Record types of the families specialise Decoder<T> next to their definition.
 template <typename T>
 struct Decoder;
+
+// How a command's declaration describes a decoded type. Each specialisation sits next to its
+// Decoder and holds either `kind`, the JSON kind a declaration's type text must start with, or,
+// for a record with rules of its own, `text`: the whole type text, which declarations then never
+// restate.
+template <typename T>
+struct TypeWords;
 
 template <typename T>
 Result<T> decode(const Json& value) {
@@ -54,6 +62,10 @@ struct Decoder<Json> {
   static Result<Json> decode(const Json& value) { return value; }
 };
 template <>
+struct TypeWords<Json> {
+  static constexpr std::string_view kind = "any";
+};
+template <>
 struct Decoder<std::string> {
   static Result<std::string> decode(const Json& value);
 };
@@ -82,6 +94,21 @@ struct Decoder<std::uint64_t> {
   static Result<std::uint64_t> decode(const Json& value);
 };
 
+template <>
+struct TypeWords<std::string> {
+  static constexpr std::string_view kind = "string";
+};
+template <>
+struct TypeWords<bool> {
+  static constexpr std::string_view kind = "boolean";
+};
+// Every number type the reader decodes.
+template <typename T>
+  requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+struct TypeWords<T> {
+  static constexpr std::string_view kind = "number";
+};
+
 template <typename T>
 struct Decoder<std::optional<T>> {
   static Result<std::optional<T>> decode(const Json& value) {
@@ -105,6 +132,10 @@ struct Decoder<std::vector<T>> {
     }
     return items;
   }
+};
+template <typename T>
+struct TypeWords<std::vector<T>> {
+  static constexpr std::string_view kind = "array";
 };
 
 }  // namespace veltrane

@@ -1,6 +1,6 @@
 #include "commands/app/app_plugin.h"
 
-#include "bridge/invocation.h"
+#include "bridge/declared_command.h"
 #include "commands/app/bundle_type.h"
 
 namespace veltrane {
@@ -45,16 +45,16 @@ std::string_view AppPlugin::name() const {
 // "register_listener"/"remove_listener" are unknown here on purpose.
 const CommandTable& AppPlugin::commands() const {
   static const CommandTable table{
-      {"version", {}, "string: the package version", AtOnce{version}},
-      {"name", {}, "string: the package name", AtOnce{app_name}},
-      {"shell_version", {}, "string: the version of the shell itself", AtOnce{shell_version}},
-      {"identifier", {}, "string: the application identifier", AtOnce{identifier}},
-      {"bundle_type",
-       {},
-       "string: the package kind the program was installed from (\"deb\", \"rpm\", \"appimage\", \"pacman\", "
-       "\"msi\" or \"nsis\"), or null",
-       AtOnce{bundle}},
-      {"supports_multiple_windows", {}, "boolean: true", AtOnce{supports_multiple_windows}},
+      command("version", arguments(), "string: the package version", at_once, version),
+      command("name", arguments(), "string: the package name", at_once, app_name),
+      command("shell_version", arguments(), "string: the version of the shell itself", at_once,
+              shell_version),
+      command("identifier", arguments(), "string: the application identifier", at_once, identifier),
+      command("bundle_type", arguments(),
+              "string: the package kind the program was installed from (\"deb\", \"rpm\", \"appimage\", "
+              "\"pacman\", \"msi\" or \"nsis\"), or null",
+              at_once, bundle),
+      command("supports_multiple_windows", arguments(), "boolean: true", at_once, supports_multiple_windows),
   };
   return table;
 }

@@ -43,6 +43,11 @@ template <>
 struct Decoder<MenuIconValue> {
   static Result<MenuIconValue> decode(const Json& value);
 };
+template <>
+struct TypeWords<MenuIconValue> {
+  static constexpr std::string_view text =
+      "string (a native icon name) or an image (pixels object or image resource id)";
+};
 
 // How the toolkit holds an icon's pixels, once they make a picture: both sides positive and
 // within the toolkit's limits, and exactly width x height x 4 bytes. Failures are menu errors

@@ -15,5 +15,9 @@ template <>
 struct Decoder<MenuKind> {
   static Result<MenuKind> decode(const Json& value);
 };
+template <>
+struct TypeWords<MenuKind> {
+  static constexpr std::string_view kind = "string";
+};
 
 }  // namespace veltrane

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "bridge/invocation.h"
+#include "bridge/declared_command.h"
 #include "commands/menu/accelerator.h"
 #include "commands/menu/menu_bars.h"
 #include "commands/menu/menu_builder.h"
@@ -66,23 +66,16 @@ struct EntryRef {
   MenuKind kind;
 };
 
-// One call as the commands see it. Arguments are read in the order the command lists them;
-// the kind check and the table lookup come after all of them.
+// One call as the commands see it, once its declared arguments are decoded: the kind check and
+// the table lookup come after all of them.
 class Call {
  public:
   Call(State& state, const Invocation& invocation, Webview& webview)
       : m_state(state), m_invocation(invocation), m_webview(webview) {}
 
-  const Arguments& args() const { return m_invocation.args(); }
   ResourceStore& store() const { return m_webview.resources(); }
   State& state() const { return m_state; }
   const Invocation& invocation() const { return m_invocation; }
-
-  Result<EntryRef> entry_ref() const {
-    VELTRANE_TRY(rid, args().required<ResourceId>("rid"));
-    VELTRANE_TRY(kind, args().required<MenuKind>("kind"));
-    return EntryRef{rid, kind};
-  }
 
   // The entry `ref` names, when it is of one of `kinds`.
   Result<std::shared_ptr<MenuEntry>> find(const EntryRef& ref, std::initializer_list<MenuKind> kinds) const {
@@ -109,12 +102,8 @@ class Call {
   Webview& m_webview;
 };
 
-using MenuCommand = Result<Json> (*)(const Call&);
-
-Result<Json> command_new(const Call& call) {
-  VELTRANE_TRY(kind, call.args().required<MenuKind>("kind"));
-  VELTRANE_TRY(options, call.args().optional<NewItemOptions>("options"));
-  VELTRANE_TRY(handler, call.args().required<ChannelRef>("handler"));
+Result<Json> command_new(const Call& call, MenuKind kind, std::optional<NewItemOptions> options,
+                         ChannelRef handler) {
   auto context = call.build_context();
   VELTRANE_TRY(entry, build_entry(kind, options.value_or(NewItemOptions{}), context));
   entry->set_handler(context.make_channel(handler));
@@ -128,14 +117,8 @@ Result<Json> command_create_default(const Call& call) {
 
 enum class Placement { Append, Prepend, Insert };
 
-Result<Json> add_items(const Call& call, Placement placement) {
-  VELTRANE_TRY(ref, call.entry_ref());
-  VELTRANE_TRY(items, call.args().required<std::vector<MenuItemRecord>>("items"));
-  std::uint64_t position = 0;
-  if (placement == Placement::Insert) {
-    VELTRANE_TRY(given, call.args().required<std::uint64_t>("position"));
-    position = given;
-  }
+Result<Json> add_items(const Call& call, const EntryRef& ref, const std::vector<MenuItemRecord>& items,
+                       Placement placement, std::uint64_t position) {
   VELTRANE_TRY(container, call.find_container(ref));
   if (placement == Placement::Append) position = container->children().size();
   position = std::min<std::uint64_t>(position, container->children().size());
@@ -145,54 +128,49 @@ Result<Json> add_items(const Call& call, Placement placement) {
   return Json(nullptr);
 }
 
-Result<Json> command_append(const Call& call) {
-  return add_items(call, Placement::Append);
+Result<Json> command_append(const Call& call, ResourceId rid, MenuKind kind,
+                            std::vector<MenuItemRecord> items) {
+  return add_items(call, {rid, kind}, items, Placement::Append, 0);
 }
-Result<Json> command_prepend(const Call& call) {
-  return add_items(call, Placement::Prepend);
+Result<Json> command_prepend(const Call& call, ResourceId rid, MenuKind kind,
+                             std::vector<MenuItemRecord> items) {
+  return add_items(call, {rid, kind}, items, Placement::Prepend, 0);
 }
-Result<Json> command_insert(const Call& call) {
-  return add_items(call, Placement::Insert);
+Result<Json> command_insert(const Call& call, ResourceId rid, MenuKind kind,
+                            std::vector<MenuItemRecord> items, std::uint64_t position) {
+  return add_items(call, {rid, kind}, items, Placement::Insert, position);
 }
 
-Result<Json> command_remove(const Call& call) {
-  VELTRANE_TRY(ref, call.entry_ref());
-  VELTRANE_TRY(item, call.args().required<MenuItemRef>("item"));
-  VELTRANE_TRY(container, call.find_container(ref));
+Result<Json> command_remove(const Call& call, ResourceId rid, MenuKind kind, MenuItemRef item) {
+  VELTRANE_TRY(container, call.find_container({rid, kind}));
   if (item.kind == MenuKind::Menu) return unexpected_menu_kind();
   VELTRANE_TRY(entry, find_menu_entry(call.store(), item.rid, item.kind));
   if (auto removed = container->remove(*entry); !removed) return removed.take_error();
   return Json(nullptr);
 }
 
-Result<Json> command_remove_at(const Call& call) {
-  VELTRANE_TRY(ref, call.entry_ref());
-  VELTRANE_TRY(position, call.args().required<std::uint64_t>("position"));
-  VELTRANE_TRY(container, call.find_container(ref));
+Result<Json> command_remove_at(const Call& call, ResourceId rid, MenuKind kind, std::uint64_t position) {
+  VELTRANE_TRY(container, call.find_container({rid, kind}));
   if (position >= container->children().size()) return Json(nullptr);
   return register_triple(call.store(), container->remove_at(static_cast<std::size_t>(position)));
 }
 
-Result<Json> command_items(const Call& call) {
-  VELTRANE_TRY(ref, call.entry_ref());
-  VELTRANE_TRY(container, call.find_container(ref));
+Result<Json> command_items(const Call& call, ResourceId rid, MenuKind kind) {
+  VELTRANE_TRY(container, call.find_container({rid, kind}));
   Json items = Json::array();
   for (const auto& child : container->children()) items.push_back(register_triple(call.store(), child));
   return items;
 }
 
-Result<Json> command_get(const Call& call) {
-  VELTRANE_TRY(ref, call.entry_ref());
-  VELTRANE_TRY(id, call.args().required<std::string>("id"));
-  VELTRANE_TRY(container, call.find_container(ref));
+Result<Json> command_get(const Call& call, ResourceId rid, MenuKind kind, std::string id) {
+  VELTRANE_TRY(container, call.find_container({rid, kind}));
   auto child = container->find(id);
   if (!child) return Json(nullptr);
   return register_triple(call.store(), child);
 }
 
-Result<Json> command_text(const Call& call) {
-  VELTRANE_TRY(ref, call.entry_ref());
-  VELTRANE_TRY(entry, call.find(ref, kTextEntries));
+Result<Json> command_text(const Call& call, ResourceId rid, MenuKind kind) {
+  VELTRANE_TRY(entry, call.find({rid, kind}, kTextEntries));
   switch (entry->kind()) {
     case MenuKind::Submenu:
       return Json(static_cast<Submenu&>(*entry).text());
@@ -203,10 +181,8 @@ Result<Json> command_text(const Call& call) {
   }
 }
 
-Result<Json> command_set_text(const Call& call) {
-  VELTRANE_TRY(ref, call.entry_ref());
-  VELTRANE_TRY(text, call.args().required<std::string>("text"));
-  VELTRANE_TRY(entry, call.find(ref, kTextEntries));
+Result<Json> command_set_text(const Call& call, ResourceId rid, MenuKind kind, std::string text) {
+  VELTRANE_TRY(entry, call.find({rid, kind}, kTextEntries));
   switch (entry->kind()) {
     case MenuKind::Submenu:
       static_cast<Submenu&>(*entry).set_text(std::move(text));
@@ -221,17 +197,14 @@ Result<Json> command_set_text(const Call& call) {
   return Json(nullptr);
 }
 
-Result<Json> command_is_enabled(const Call& call) {
-  VELTRANE_TRY(ref, call.entry_ref());
-  VELTRANE_TRY(entry, call.find(ref, kEnableable));
+Result<Json> command_is_enabled(const Call& call, ResourceId rid, MenuKind kind) {
+  VELTRANE_TRY(entry, call.find({rid, kind}, kEnableable));
   if (entry->kind() == MenuKind::Submenu) return Json(static_cast<Submenu&>(*entry).enabled());
   return Json(static_cast<MenuItem&>(*entry).enabled());
 }
 
-Result<Json> command_set_enabled(const Call& call) {
-  VELTRANE_TRY(ref, call.entry_ref());
-  VELTRANE_TRY(enabled, call.args().required<bool>("enabled"));
-  VELTRANE_TRY(entry, call.find(ref, kEnableable));
+Result<Json> command_set_enabled(const Call& call, ResourceId rid, MenuKind kind, bool enabled) {
+  VELTRANE_TRY(entry, call.find({rid, kind}, kEnableable));
   if (entry->kind() == MenuKind::Submenu)
     static_cast<Submenu&>(*entry).set_enabled(enabled);
   else
@@ -239,33 +212,28 @@ Result<Json> command_set_enabled(const Call& call) {
   return Json(nullptr);
 }
 
-Result<Json> command_set_accelerator(const Call& call) {
-  VELTRANE_TRY(ref, call.entry_ref());
-  VELTRANE_TRY(text, call.args().optional<std::string>("accelerator"));
-  VELTRANE_TRY(entry, call.find(ref, kAcceleratable));
+Result<Json> command_set_accelerator(const Call& call, ResourceId rid, MenuKind kind,
+                                     std::optional<std::string> text) {
+  VELTRANE_TRY(entry, call.find({rid, kind}, kAcceleratable));
   VELTRANE_TRY(accelerator, parse_menu_accelerator(text));
   static_cast<MenuItem&>(*entry).set_accelerator(std::move(accelerator));
   return Json(nullptr);
 }
 
-Result<Json> command_is_checked(const Call& call) {
-  VELTRANE_TRY(rid, call.args().required<ResourceId>("rid"));
+Result<Json> command_is_checked(const Call& call, ResourceId rid) {
   VELTRANE_TRY(item, find_menu_entry_as<CheckMenuItem>(call.store(), rid, MenuKind::Check));
   return Json(item->checked());
 }
 
-Result<Json> command_set_checked(const Call& call) {
-  VELTRANE_TRY(rid, call.args().required<ResourceId>("rid"));
-  VELTRANE_TRY(checked, call.args().required<bool>("checked"));
+Result<Json> command_set_checked(const Call& call, ResourceId rid, bool checked) {
   VELTRANE_TRY(item, find_menu_entry_as<CheckMenuItem>(call.store(), rid, MenuKind::Check));
   item->set_checked(checked);
   return Json(nullptr);
 }
 
-Result<Json> command_set_icon(const Call& call) {
-  VELTRANE_TRY(ref, call.entry_ref());
-  VELTRANE_TRY(icon, call.args().optional<MenuIconValue>("icon"));
-  VELTRANE_TRY(entry, call.find(ref, kIconEntries));
+Result<Json> command_set_icon(const Call& call, ResourceId rid, MenuKind kind,
+                              std::optional<MenuIconValue> icon) {
+  VELTRANE_TRY(entry, call.find({rid, kind}, kIconEntries));
   GObjectPtr<GdkPixbuf> picture;
   if (icon) {
     VELTRANE_TRY(resolved, resolve_menu_icon(*icon, call.store()));
@@ -279,15 +247,12 @@ Result<Json> command_set_icon(const Call& call) {
 }
 
 // Other desktops' application menu roles; the id is still read.
-Result<Json> command_nsapp_role(const Call& call) {
-  VELTRANE_TRY(rid, call.args().required<ResourceId>("rid"));
-  (void)rid;
+Result<Json> command_nsapp_role(const Call&, ResourceId) {
   return Json(nullptr);
 }
 
-// Work for the main thread, once a task has read the command's arguments.
+// Work for the main thread, once a task has decoded the command's arguments.
 using MenuWork = std::function<Result<Json>(State&, Application&, Webview&)>;
-using MenuTask = Result<MenuWork> (*)(const Arguments&);
 
 // The window a call names: the caller's for an absent label, else the open window with it.
 std::shared_ptr<Window> chosen_window(Application& app, const Webview& webview,
@@ -296,11 +261,8 @@ std::shared_ptr<Window> chosen_window(Application& app, const Webview& webview,
   return window && window->alive() && window->native_handle() ? window : nullptr;
 }
 
-Result<MenuWork> task_popup(const Arguments& args) {
-  VELTRANE_TRY(rid, args.required<ResourceId>("rid"));
-  VELTRANE_TRY(kind, args.required<MenuKind>("kind"));
-  VELTRANE_TRY(label, args.optional<std::string>("window"));
-  VELTRANE_TRY(at, args.optional<PositionValue>("at"));
+Result<MenuWork> task_popup(ResourceId rid, MenuKind kind, std::optional<std::string> label,
+                            std::optional<PositionValue> at) {
   if (!accepts(kContainers, kind)) return unexpected_menu_kind();
   return MenuWork([rid, kind, label, at](State& state, Application& app, Webview& webview) -> Result<Json> {
     VELTRANE_TRY(container, find_menu_entry_as<MenuContainer>(webview.resources(), rid, kind));
@@ -314,17 +276,14 @@ Json replaced(ResourceStore& store, const std::shared_ptr<Menu>& menu) {
   return menu ? register_pair(store, menu) : Json(nullptr);
 }
 
-Result<MenuWork> task_set_as_app_menu(const Arguments& args) {
-  VELTRANE_TRY(rid, args.required<ResourceId>("rid"));
+Result<MenuWork> task_set_as_app_menu(ResourceId rid) {
   return MenuWork([rid](State& state, Application& app, Webview& webview) -> Result<Json> {
     VELTRANE_TRY(menu, find_menu_entry_as<Menu>(webview.resources(), rid, MenuKind::Menu));
     return replaced(webview.resources(), state.bars.set_app_menu(app, menu));
   });
 }
 
-Result<MenuWork> task_set_as_window_menu(const Arguments& args) {
-  VELTRANE_TRY(rid, args.required<ResourceId>("rid"));
-  VELTRANE_TRY(label, args.optional<std::string>("window"));
+Result<MenuWork> task_set_as_window_menu(ResourceId rid, std::optional<std::string> label) {
   return MenuWork([rid, label](State& state, Application& app, Webview& webview) -> Result<Json> {
     VELTRANE_TRY(menu, find_menu_entry_as<Menu>(webview.resources(), rid, MenuKind::Menu));
     auto window = chosen_window(app, webview, label);
@@ -333,175 +292,161 @@ Result<MenuWork> task_set_as_window_menu(const Arguments& args) {
   });
 }
 
-// Runs on the delivering thread, the main one, against the caller: no hop.
-OnMainThread<Webview> at_once(const std::weak_ptr<State>& state, MenuCommand run) {
-  return {FindOn::DeliveringThread, [state, run](const Invocation& call) -> Result<Aimed<Webview>> {
-            return Aimed<Webview>{call.weak_webview(), [state, run, call](Webview& webview) -> Result<Reply> {
-                                    auto held = state.lock();
-                                    if (!held) return target_gone();
-                                    return run(Call(*held, call, webview));
-                                  }};
-          }};
+// Runs on the delivering thread, the main one, against the caller, with no hop: the arguments
+// are decoded there, then `Result<Json> command(const Call&, values...)` runs.
+auto on_caller_at_once(const std::weak_ptr<State>& state) {
+  return [state](auto command) -> HowItRuns {
+    return OnMainThread<Webview>{
+        FindOn::DeliveringThread, [state, command](const Invocation& call) -> Result<Aimed<Webview>> {
+          return Aimed<Webview>{call.weak_webview(),
+                                [state, command, call](Webview& webview) -> Result<Reply> {
+                                  auto held = state.lock();
+                                  if (!held) return target_gone();
+                                  return command.run(call, Call(*held, call, webview));
+                                }};
+        }};
+  };
 }
 
-// Reads the arguments on a pool task, then changes the menus on the main thread. Everything the
-// model touches is looked up there, so the last hold on a menu is never dropped on a worker.
-OnMainThread<Webview> as_task(const std::weak_ptr<State>& state, MenuTask decode) {
-  return {FindOn::Pool, [state, decode](const Invocation& call) -> Result<Aimed<Webview>> {
-            VELTRANE_TRY(work, decode(call.args()));
-            return Aimed<Webview>{call.weak_webview(),
-                                  [state, work, app = &call.app()](Webview& webview) -> Result<Reply> {
-                                    auto held = state.lock();
-                                    if (!held) return target_gone();
-                                    return work(*held, *app, webview);
-                                  }};
-          }};
+// Decodes the arguments on a pool task, where `Result<MenuWork> task(values...)` checks them,
+// then changes the menus on the main thread against the caller. Everything the model touches is
+// looked up there, so the last hold on a menu is never dropped on a worker.
+auto decoded_on_pool_then_on_caller(const std::weak_ptr<State>& state) {
+  return [state](auto task) -> HowItRuns {
+    return OnMainThread<Webview>{
+        FindOn::Pool, [state, task](const Invocation& call) -> Result<Aimed<Webview>> {
+          VELTRANE_TRY(work, task.run(call));
+          return Aimed<Webview>{call.weak_webview(),
+                                [state, work, app = &call.app()](Webview& webview) -> Result<Reply> {
+                                  auto held = state.lock();
+                                  if (!held) return target_gone();
+                                  return work(*held, *app, webview);
+                                }};
+        }};
+  };
 }
 
-constexpr auto kRid = required_argument("rid", "number: a resource id of the calling web view", R"("$Menu")");
-constexpr auto kMenuRid = required_argument("rid", "number: the resource id of a `Menu`", R"("$Menu")");
-constexpr auto kContainerKind = required_argument("kind", "string: `Menu` or `Submenu`", R"("Menu")");
-constexpr std::string_view kItemRecords =
-    "array of item records: [rid, kind] of an existing item, or an object {\"item\"} (predefined), "
-    "{\"text\", \"checked\"} (check), {\"text\", \"icon\"} (icon), {\"text\", \"items\"} (submenu) or "
-    "{\"text\"} (plain), with optional \"id\", \"enabled\", \"accelerator\", \"handler\"";
-constexpr auto kPosition = required_argument("position", "number: an unsigned index", "1");
-constexpr auto kWindow = optional_argument("window", "string: a window label", "the calling window", "null");
+constexpr auto kRid =
+    required_argument<ResourceId>("rid", "number: a resource id of the calling web view", R"("$Menu")");
+constexpr auto kMenuRid =
+    required_argument<ResourceId>("rid", "number: the resource id of a `Menu`", R"("$Menu")");
+constexpr auto kContainerKind =
+    required_argument<MenuKind>("kind", "string: `Menu` or `Submenu`", R"("Menu")");
+constexpr auto kPosition = required_argument<std::uint64_t>("position", "number: an unsigned index", "1");
+constexpr auto kWindow =
+    optional_argument<std::string>("window", "string: a window label", "the calling window", "null");
 constexpr std::string_view kItemRid = R"("$MenuItem")";
 constexpr std::string_view kEntry = "[rid, id]: the resource id and the menu id";
 constexpr std::string_view kTriple = "[rid, id, kind]";
 
 // An entry of one of the kinds a command accepts, with an example of the first.
-ArgumentDeclaration kind_of(std::string_view kinds, std::string_view example) {
-  return required_argument("kind", kinds, example);
+consteval auto kind_of(std::string_view kinds, std::string_view example) {
+  return required_argument<MenuKind>("kind", kinds, example);
 }
 
-ArgumentDeclaration rid_of(std::string_view example) {
-  return required_argument("rid", "number: a resource id of the calling web view", example);
+consteval auto rid_of(std::string_view example) {
+  return required_argument<ResourceId>("rid", "number: a resource id of the calling web view", example);
 }
+
+constexpr auto kCheckRid =
+    required_argument<ResourceId>("rid", "number: the resource id of a `Check` item", R"("$Check")");
 
 CommandTable menu_commands(const std::weak_ptr<State>& state) {
   constexpr std::string_view kText = "string: `MenuItem`, `Predefined`, `Submenu`, `Check` or `Icon`";
   constexpr std::string_view kEnableable = "string: `MenuItem`, `Submenu`, `Check` or `Icon`";
   constexpr std::string_view kAcceleratable = "string: `MenuItem`, `Check` or `Icon`";
+  const auto on_caller = on_caller_at_once(state);
+  const auto pool_then_caller = decoded_on_pool_then_on_caller(state);
   return {
-      {"new",
-       {required_argument("kind", "string: `Menu`, `MenuItem`, `Predefined`, `Submenu`, `Check` or `Icon`",
-                          R"("Menu")"),
-        optional_argument("options",
-                          "object: any of \"id\", \"text\", \"enabled\", \"checked\", \"accelerator\", "
-                          "\"item\" (a predefined entry), \"icon\", \"items\" (item records)",
-                          "an empty record",
-                          R"({"id": "explorer", "items": [{"text": "First", "id": "first"}]})"),
-        required_argument("handler", "string: a channel reference \"__CHANNEL__:<id>\"", R"("$channel")")},
-       std::string(kEntry),
-       at_once(state, command_new)},
-      {"create_default",
-       {},
-       std::string(kEntry) + " of the default menu",
-       at_once(state, command_create_default)},
-      {"append",
-       {kRid, kContainerKind,
-        required_argument(
-            "items", kItemRecords,
-            R"([{"text": "Appended", "id": "appended", "accelerator": "CmdOrCtrl+Shift+P", "handler": "$channel"},)"
-            R"( {"text": "Appended check", "id": "appended-check", "checked": false, "handler": "$channel"},)"
-            R"( {"text": "Appended icon", "id": "appended-icon", "icon": "Add", "handler": "$channel"}])")},
-       "null",
-       at_once(state, command_append)},
-      {"prepend",
-       {kRid, kContainerKind,
-        required_argument("items", kItemRecords, R"([{"text": "Prepended", "id": "prepended"}])")},
-       "null",
-       at_once(state, command_prepend)},
-      {"insert",
-       {kRid, kContainerKind,
-        required_argument("items", kItemRecords, R"([{"text": "Inserted", "id": "inserted"}])"), kPosition},
-       "null",
-       at_once(state, command_insert)},
-      {"items",
-       {kRid, kContainerKind},
-       "array of " + std::string(kTriple) + ": one for each direct item, in menu order",
-       at_once(state, command_items)},
-      {"get",
-       {kRid, kContainerKind, required_argument("id", "string: a menu id", R"("first")")},
-       std::string(kTriple) + " of the direct item with that menu id, or null",
-       at_once(state, command_get)},
-      {"text",
-       {rid_of(kItemRid), kind_of(kText, R"("MenuItem")")},
-       "string: the entry's text",
-       at_once(state, command_text)},
-      {"set_text",
-       {rid_of(kItemRid), kind_of(kText, R"("MenuItem")"),
-        required_argument("text", "string", R"("Renamed")")},
-       "null",
-       at_once(state, command_set_text)},
-      {"is_enabled",
-       {rid_of(kItemRid), kind_of(kEnableable, R"("MenuItem")")},
-       "boolean",
-       at_once(state, command_is_enabled)},
-      {"set_enabled",
-       {rid_of(kItemRid), kind_of(kEnableable, R"("MenuItem")"),
-        required_argument("enabled", "boolean", "false")},
-       "null",
-       at_once(state, command_set_enabled)},
-      {"set_accelerator",
-       {rid_of(kItemRid), kind_of(kAcceleratable, R"("MenuItem")"),
-        optional_argument("accelerator", "string: modifiers and one key joined by `+`",
-                          "removes the shortcut", R"("CmdOrCtrl+Shift+R")")},
-       "null",
-       at_once(state, command_set_accelerator)},
-      {"is_checked",
-       {required_argument("rid", "number: the resource id of a `Check` item", R"("$Check")")},
-       "boolean",
-       at_once(state, command_is_checked)},
-      {"set_checked",
-       {required_argument("rid", "number: the resource id of a `Check` item", R"("$Check")"),
-        required_argument("checked", "boolean", "true")},
-       "null",
-       at_once(state, command_set_checked)},
-      {"set_icon",
-       {rid_of(R"("$Icon")"), kind_of("string: `Submenu` or `Icon`", R"("Icon")"),
-        optional_argument("icon",
-                          "string (a native icon name) or an image (pixels object or image resource id)",
-                          "removes the icon", R"("Add")")},
-       "null",
-       at_once(state, command_set_icon)},
-      {"remove",
-       {kRid, kContainerKind,
-        required_argument("item", "[rid, kind] of an item of the calling web view",
-                          R"(["$MenuItem", "MenuItem"])")},
-       "null",
-       at_once(state, command_remove)},
-      {"remove_at",
-       {kRid, kContainerKind, required_argument("position", kPosition.type, "0")},
-       std::string(kTriple) + " of the removed item, or null when there is none at that position",
-       at_once(state, command_remove_at)},
-      {"set_as_window_menu",
-       {kMenuRid, kWindow},
-       std::string(kEntry) + " of the window's previous menu, or null",
-       as_task(state, task_set_as_window_menu)},
-      {"set_as_app_menu",
-       {kMenuRid},
-       std::string(kEntry) + " of the previous application menu, or null",
-       as_task(state, task_set_as_app_menu)},
-      {"set_as_windows_menu_for_nsapp",
-       {kMenuRid},
-       "null: nothing happens on Linux",
-       at_once(state, command_nsapp_role)},
-      {"set_as_help_menu_for_nsapp",
-       {kMenuRid},
-       "null: nothing happens on Linux",
-       at_once(state, command_nsapp_role)},
-      {"popup",
-       {kRid, kContainerKind, kWindow,
-        optional_argument(
-            "at",
-            "object {\"Physical\": {\"x\", \"y\"}} (integer device pixels) or {\"Logical\": "
-            "{\"x\", \"y\"}} (reals), or either with [x, y]; relative to the window's client area",
-            "the pointer's position", R"({"Logical": {"x": 40, "y": 40}})")},
-       "null: shows the container as a context menu",
-       as_task(state, task_popup)},
+      command("new",
+              arguments(required_argument<MenuKind>(
+                            "kind", "string: `Menu`, `MenuItem`, `Predefined`, `Submenu`, `Check` or `Icon`",
+                            R"("Menu")"),
+                        optional_argument<NewItemOptions>(
+                            "options", "an empty record",
+                            R"({"id": "explorer", "items": [{"text": "First", "id": "first"}]})"),
+                        required_argument<ChannelRef>("handler", R"("$channel")")),
+              std::string(kEntry), on_caller, command_new),
+      command("create_default", arguments(), std::string(kEntry) + " of the default menu", on_caller,
+              command_create_default),
+      command(
+          "append",
+          arguments(
+              kRid, kContainerKind,
+              required_argument<std::vector<MenuItemRecord>>(
+                  "items",
+                  R"([{"text": "Appended", "id": "appended", "accelerator": "CmdOrCtrl+Shift+P", "handler": "$channel"},)"
+                  R"( {"text": "Appended check", "id": "appended-check", "checked": false, "handler": "$channel"},)"
+                  R"( {"text": "Appended icon", "id": "appended-icon", "icon": "Add", "handler": "$channel"}])")),
+          "null", on_caller, command_append),
+      command("prepend",
+              arguments(kRid, kContainerKind,
+                        required_argument<std::vector<MenuItemRecord>>(
+                            "items", R"([{"text": "Prepended", "id": "prepended"}])")),
+              "null", on_caller, command_prepend),
+      command("insert",
+              arguments(kRid, kContainerKind,
+                        required_argument<std::vector<MenuItemRecord>>(
+                            "items", R"([{"text": "Inserted", "id": "inserted"}])"),
+                        kPosition),
+              "null", on_caller, command_insert),
+      command("items", arguments(kRid, kContainerKind),
+              "array of " + std::string(kTriple) + ": one for each direct item, in menu order", on_caller,
+              command_items),
+      command("get",
+              arguments(kRid, kContainerKind,
+                        required_argument<std::string>("id", "string: a menu id", R"("first")")),
+              std::string(kTriple) + " of the direct item with that menu id, or null", on_caller,
+              command_get),
+      command("text", arguments(rid_of(kItemRid), kind_of(kText, R"("MenuItem")")),
+              "string: the entry's text", on_caller, command_text),
+      command("set_text",
+              arguments(rid_of(kItemRid), kind_of(kText, R"("MenuItem")"),
+                        required_argument<std::string>("text", "string", R"("Renamed")")),
+              "null", on_caller, command_set_text),
+      command("is_enabled", arguments(rid_of(kItemRid), kind_of(kEnableable, R"("MenuItem")")), "boolean",
+              on_caller, command_is_enabled),
+      command("set_enabled",
+              arguments(rid_of(kItemRid), kind_of(kEnableable, R"("MenuItem")"),
+                        required_argument<bool>("enabled", "boolean", "false")),
+              "null", on_caller, command_set_enabled),
+      command("set_accelerator",
+              arguments(
+                  rid_of(kItemRid), kind_of(kAcceleratable, R"("MenuItem")"),
+                  optional_argument<std::string>("accelerator", "string: modifiers and one key joined by `+`",
+                                                 "removes the shortcut", R"("CmdOrCtrl+Shift+R")")),
+              "null", on_caller, command_set_accelerator),
+      command("is_checked", arguments(kCheckRid), "boolean", on_caller, command_is_checked),
+      command("set_checked", arguments(kCheckRid, required_argument<bool>("checked", "boolean", "true")),
+              "null", on_caller, command_set_checked),
+      command("set_icon",
+              arguments(rid_of(R"("$Icon")"), kind_of("string: `Submenu` or `Icon`", R"("Icon")"),
+                        optional_argument<MenuIconValue>("icon", "removes the icon", R"("Add")")),
+              "null", on_caller, command_set_icon),
+      command("remove",
+              arguments(kRid, kContainerKind,
+                        required_argument<MenuItemRef>("item", R"(["$MenuItem", "MenuItem"])")),
+              "null", on_caller, command_remove),
+      command("remove_at",
+              arguments(kRid, kContainerKind,
+                        required_argument<std::uint64_t>("position", kPosition.declaration.type, "0")),
+              std::string(kTriple) + " of the removed item, or null when there is none at that position",
+              on_caller, command_remove_at),
+      command("set_as_window_menu", arguments(kMenuRid, kWindow),
+              std::string(kEntry) + " of the window's previous menu, or null", pool_then_caller,
+              task_set_as_window_menu),
+      command("set_as_app_menu", arguments(kMenuRid),
+              std::string(kEntry) + " of the previous application menu, or null", pool_then_caller,
+              task_set_as_app_menu),
+      command("set_as_windows_menu_for_nsapp", arguments(kMenuRid), "null: nothing happens on Linux",
+              on_caller, command_nsapp_role),
+      command("set_as_help_menu_for_nsapp", arguments(kMenuRid), "null: nothing happens on Linux", on_caller,
+              command_nsapp_role),
+      command("popup",
+              arguments(kRid, kContainerKind, kWindow,
+                        optional_argument<PositionValue>("at", "the pointer's position",
+                                                         R"({"Logical": {"x": 40, "y": 40}})")),
+              "null: shows the container as a context menu", pool_then_caller, task_popup),
   };
 }
 

@@ -86,15 +86,32 @@ template <>
 struct Decoder<MenuItemRef> {
   static Result<MenuItemRef> decode(const Json& value);
 };
+template <>
+struct TypeWords<MenuItemRef> {
+  static constexpr std::string_view text = "[rid, kind] of an item of the calling web view";
+};
 
 template <>
 struct Decoder<MenuItemRecord> {
   static Result<MenuItemRecord> decode(const Json& value);
 };
+template <>
+struct TypeWords<std::vector<MenuItemRecord>> {
+  static constexpr std::string_view text =
+      "array of item records: [rid, kind] of an existing item, or an object {\"item\"} (predefined), "
+      "{\"text\", \"checked\"} (check), {\"text\", \"icon\"} (icon), {\"text\", \"items\"} (submenu) or "
+      "{\"text\"} (plain), with optional \"id\", \"enabled\", \"accelerator\", \"handler\"";
+};
 
 template <>
 struct Decoder<NewItemOptions> {
   static Result<NewItemOptions> decode(const Json& value);
+};
+template <>
+struct TypeWords<NewItemOptions> {
+  static constexpr std::string_view text =
+      "object: any of \"id\", \"text\", \"enabled\", \"checked\", \"accelerator\", "
+      "\"item\" (a predefined entry), \"icon\", \"items\" (item records)";
 };
 
 }  // namespace veltrane

@@ -27,6 +27,12 @@ template <>
 struct Decoder<PositionValue> {
   static Result<PositionValue> decode(const Json& value);
 };
+template <>
+struct TypeWords<PositionValue> {
+  static constexpr std::string_view text =
+      "object {\"Physical\": {\"x\", \"y\"}} (integer device pixels) or {\"Logical\": "
+      "{\"x\", \"y\"}} (reals), or either with [x, y]; relative to the window's client area";
+};
 
 // The top-left corner of a context menu at `position`, in logical pixels of a window whose scale
 // factor is `scale` (at least 1): device pixels are divided by the scale; logical coordinates lose

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "bridge/invocation.h"
+#include "bridge/declared_command.h"
 #include "bridge/json_text.h"
 #include "commands/path/path_ops.h"
 #include "path_scripts_js.h"
@@ -14,57 +14,45 @@ namespace veltrane {
 
 namespace {
 
-using PathCommand = Result<Json> (*)(const Arguments&, const Directories&);
-
 Result<Json> text(Result<std::string> path) {
   if (!path) return path.take_error();
   return Json(std::move(path).value());
 }
 
-Result<Json> resolve_directory(const Arguments& args, const Directories& directories) {
-  VELTRANE_TRY(base, args.required<DirectoryBase>("directory"));
-  VELTRANE_TRY(path, args.optional<std::string>("path"));
+Result<Json> resolve_directory(const Directories& directories, DirectoryBase base,
+                               std::optional<std::string> path) {
   return text(directories.resolve(base, path));
 }
 
-Result<Json> resolve(const Arguments& args, const Directories&) {
-  VELTRANE_TRY(paths, args.required<std::vector<std::string>>("paths"));
+Result<Json> resolve(const Directories&, std::vector<std::string> paths) {
   return text(path::resolve(paths));
 }
 
-Result<Json> normalize(const Arguments& args, const Directories&) {
-  VELTRANE_TRY(path, args.required<std::string>("path"));
+Result<Json> normalize(const Directories&, std::string path) {
   return Json(path::normalize(path));
 }
 
-Result<Json> join(const Arguments& args, const Directories&) {
-  VELTRANE_TRY(paths, args.required<std::vector<std::string>>("paths"));
+Result<Json> join(const Directories&, std::vector<std::string> paths) {
   return Json(path::join(paths));
 }
 
-Result<Json> dirname(const Arguments& args, const Directories&) {
-  VELTRANE_TRY(path, args.required<std::string>("path"));
+Result<Json> dirname(const Directories&, std::string path) {
   return text(path::dirname(path));
 }
 
-Result<Json> extname(const Arguments& args, const Directories&) {
-  VELTRANE_TRY(path, args.required<std::string>("path"));
+Result<Json> extname(const Directories&, std::string path) {
   return text(path::extname(path));
 }
 
-Result<Json> basename(const Arguments& args, const Directories&) {
-  VELTRANE_TRY(path, args.required<std::string>("path"));
-  VELTRANE_TRY(ext, args.optional<std::string>("ext"));
+Result<Json> basename(const Directories&, std::string path, std::optional<std::string> ext) {
   return text(path::basename(path, ext));
 }
 
-Result<Json> is_absolute(const Arguments& args, const Directories&) {
-  VELTRANE_TRY(path, args.required<std::string>("path"));
+Result<Json> is_absolute(const Directories&, std::string path) {
   return Json(path::is_absolute(path));
 }
 
-Result<Json> resolve_external_bin(const Arguments& args, const Directories& directories) {
-  VELTRANE_TRY(name, args.required<std::string>("name"));
+Result<Json> resolve_external_bin(const Directories& directories, std::string name) {
   return text(directories.resolve_external_bin(name));
 }
 
@@ -80,12 +68,15 @@ Result<std::string> serialise_strictly(const Json& value) {
   }
 }
 
-// Answers the command's result as strictly serialised text.
-Handler strictly(std::shared_ptr<const Directories> directories, PathCommand command) {
-  return [directories = std::move(directories), command](const Invocation& call) -> Result<Reply> {
-    VELTRANE_TRY(value, command(call.args(), *directories));
-    VELTRANE_TRY(text, serialise_strictly(value));
-    return text_reply(std::move(text));
+// Runs at once and answers the command's result as strictly serialised text:
+// `Result<Json> command(const Directories&, values...)`.
+auto strictly(std::shared_ptr<const Directories> directories) {
+  return [directories = std::move(directories)](auto command) -> HowItRuns {
+    return AtOnce{[directories, command](const Invocation& call) -> Result<Reply> {
+      VELTRANE_TRY(value, command.run(call, *directories));
+      VELTRANE_TRY(text, serialise_strictly(value));
+      return text_reply(std::move(text));
+    }};
   };
 }
 
@@ -93,43 +84,36 @@ CommandTable path_commands(const ApplicationContext& context) {
   auto directories = std::make_shared<const Directories>(
       DirectoryEnvironment::of_process(),
       ApplicationNames{context.settings.identifier, context.package_info.name});
-  constexpr auto path = required_argument("path", "string", R"("/usr/lib/libexample.so")");
-  constexpr auto paths = required_argument("paths", "array of strings", R"(["/usr", "lib", "..", "share"])");
+  auto run = strictly(directories);
+  constexpr auto path = required_argument<std::string>("path", "string", R"("/usr/lib/libexample.so")");
+  constexpr auto paths = required_argument<std::vector<std::string>>("paths", "array of strings",
+                                                                     R"(["/usr", "lib", "..", "share"])");
   return {
-      {"resolve_directory",
-       {required_argument("directory", "number: a base directory, 1 to 23", "14"),
-        optional_argument("path", "string", "the directory itself", R"("settings.json")")},
-       "string: the directory's path, with `path` appended",
-       AtOnce{strictly(directories, resolve_directory)}},
-      {"resolve",
-       {required_argument("paths", "array of strings", R"(["relative", "path"])")},
-       "string: the paths appended to the current directory, normalised (absolute)",
-       AtOnce{strictly(directories, resolve)}},
-      {"normalize",
-       {required_argument("path", "string", R"("/a//b/../c/.")")},
-       "string: the normalised path",
-       AtOnce{strictly(directories, normalize)}},
-      {"join", {paths}, "string: the joined, normalised path", AtOnce{strictly(directories, join)}},
-      {"dirname",
-       {path},
-       "string: the path without its last component",
-       AtOnce{strictly(directories, dirname)}},
-      {"extname",
-       {required_argument("path", "string", R"("archive.tar.gz")")},
-       "string: the extension of the last component, without the dot",
-       AtOnce{strictly(directories, extname)}},
-      {"basename",
-       {path, optional_argument("ext", "string", "nothing is removed", R"(".so")")},
-       "string: the last component, with `ext` removed from its end when it ends with it",
-       AtOnce{strictly(directories, basename)}},
-      {"is_absolute",
-       {required_argument("path", "string", R"("/etc")")},
-       "boolean: whether the path begins at the root",
-       AtOnce{strictly(directories, is_absolute)}},
-      {"resolve_external_bin",
-       {required_argument("name", "string", R"("helper")")},
-       "string: the running executable's directory joined with `name`",
-       AtOnce{strictly(directories, resolve_external_bin)}},
+      command(
+          "resolve_directory",
+          arguments(
+              required_argument<DirectoryBase>("directory", "number: a base directory, 1 to 23", "14"),
+              optional_argument<std::string>("path", "string", "the directory itself", R"("settings.json")")),
+          "string: the directory's path, with `path` appended", run, resolve_directory),
+      command("resolve",
+              arguments(required_argument<std::vector<std::string>>("paths", "array of strings",
+                                                                    R"(["relative", "path"])")),
+              "string: the paths appended to the current directory, normalised (absolute)", run, resolve),
+      command("normalize", arguments(required_argument<std::string>("path", "string", R"("/a//b/../c/.")")),
+              "string: the normalised path", run, normalize),
+      command("join", arguments(paths), "string: the joined, normalised path", run, join),
+      command("dirname", arguments(path), "string: the path without its last component", run, dirname),
+      command("extname", arguments(required_argument<std::string>("path", "string", R"("archive.tar.gz")")),
+              "string: the extension of the last component, without the dot", run, extname),
+      command(
+          "basename",
+          arguments(path, optional_argument<std::string>("ext", "string", "nothing is removed", R"(".so")")),
+          "string: the last component, with `ext` removed from its end when it ends with it", run, basename),
+      command("is_absolute", arguments(required_argument<std::string>("path", "string", R"("/etc")")),
+              "boolean: whether the path begins at the root", run, is_absolute),
+      command("resolve_external_bin",
+              arguments(required_argument<std::string>("name", "string", R"("helper")")),
+              "string: the running executable's directory joined with `name`", run, resolve_external_bin),
   };
 }
 

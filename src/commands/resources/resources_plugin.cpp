@@ -1,6 +1,6 @@
 #include "commands/resources/resources_plugin.h"
 
-#include "bridge/invocation.h"
+#include "bridge/declared_command.h"
 #include "commands/image/image.h"
 
 namespace veltrane {
@@ -11,8 +11,7 @@ std::string_view ResourcesPlugin::name() const {
 
 namespace {
 
-Result<Json> close(const Invocation& call) {
-  VELTRANE_TRY(rid, call.args().required<ResourceId>("rid"));
+Result<Json> close(const Invocation& call, ResourceId rid) {
   // Each close takes only its own table's lock, so no two table locks are ever held together.
   bool closed = call.webview()->resources().close(rid);
   if (!closed) {
@@ -27,7 +26,9 @@ Result<Json> close(const Invocation& call) {
 
 const CommandTable& ResourcesPlugin::commands() const {
   static const CommandTable table{
-      {"close", {required_argument("rid", "number: a resource id", R"("$image")")}, "null", AtOnce{close}},
+      command("close",
+              arguments(required_argument<ResourceId>("rid", "number: a resource id", R"("$image")")), "null",
+              at_once, close),
   };
   return table;
 }

@@ -1,6 +1,6 @@
 #include "commands/webview/webview_plugin.h"
 
-#include "bridge/invocation.h"
+#include "bridge/declared_command.h"
 #include "commands/window/target_label.h"
 #include "commands/window/window_errors.h"
 #include "commands/window/window_records.h"
@@ -31,18 +31,15 @@ Result<Json> read_bounds(Webview& webview, Bounds part) {
   return to_json(physical_extent(bounds->width, bounds->height, scale));
 }
 
-// The bounds are read on the main thread, against the web view the label names.
-OnMainThread<Webview> bounds(Bounds part) {
-  return {FindOn::Pool, [part](const Invocation& call) -> Result<Aimed<Webview>> {
-            VELTRANE_TRY(label, target_label(call.args()));
-            VELTRANE_TRY(webview, find_webview(call.app(), label, call.weak_webview()));
-            return Aimed<Webview>{std::move(webview),
-                                  [part](Webview& target) { return read_bounds(target, part); }};
-          }};
+// The web view the label names is found on the pool; the bounds are read on the main thread.
+auto bounds(Bounds part) {
+  return [part](const Invocation& call, std::optional<std::string> label) -> Result<Aimed<Webview>> {
+    VELTRANE_TRY(webview, find_webview(call.app(), target_label(label), call.weak_webview()));
+    return Aimed<Webview>{std::move(webview), [part](Webview& target) { return read_bounds(target, part); }};
+  };
 }
 
-constexpr auto kLabel = optional_argument("label", "string: a web view label",
-                                          "the calling web view (also for null or the empty string)", "null");
+constexpr auto on_webview = on_main_thread<Webview>(FindOn::Pool);
 
 }  // namespace
 
@@ -52,19 +49,16 @@ std::vector<std::string> WebviewPlugin::error_texts() const {
 
 WebviewPlugin::WebviewPlugin()
     : m_commands{
-          {"get_all_webviews",
-           {},
-           "array of objects {\"window_label\", \"label\"}: the label of each web view's window, then its "
-           "own",
-           AsTask{all_webviews}},
-          {"webview_position",
-           {kLabel},
-           "object {\"x\", \"y\"}: integers, device pixels: the web view's position inside its window",
-           bounds(Bounds::Position)},
-          {"webview_size",
-           {kLabel},
-           "object {\"width\", \"height\"}: non-negative integers, device pixels: the web view's size",
-           bounds(Bounds::Size)},
+          command("get_all_webviews", arguments(),
+                  "array of objects {\"window_label\", \"label\"}: the label of each web view's window, then "
+                  "its own",
+                  as_task, all_webviews),
+          command("webview_position", arguments(kWebviewLabel),
+                  "object {\"x\", \"y\"}: integers, device pixels: the web view's position inside its window",
+                  on_webview, bounds(Bounds::Position)),
+          command("webview_size", arguments(kWebviewLabel),
+                  "object {\"width\", \"height\"}: non-negative integers, device pixels: the web view's size",
+                  on_webview, bounds(Bounds::Size)),
       } {}
 
 }  // namespace veltrane

@@ -7,10 +7,8 @@
 
 namespace veltrane {
 
-Result<std::optional<std::string>> target_label(const Arguments& args) {
-  auto label = args.optional<std::string>("label");
-  if (!label) return label.take_error();
-  if (*label && (*label)->empty()) return std::optional<std::string>{};
+std::optional<std::string> target_label(std::optional<std::string> label) {
+  if (label && label->empty()) return std::nullopt;
   return label;
 }
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "bridge/invocation.h"
+#include "bridge/declared_command.h"
 #include "commands/window/pixel_conversion.h"
 #include "commands/window/target_label.h"
 #include "commands/window/window_errors.h"
@@ -27,33 +27,38 @@ Json size_json(const LogicalRect& bounds, Window& window) {
   return to_json(physical_extent(bounds.width, bounds.height, window_state::scale_factor(window)));
 }
 
-// Label first, then the command's own arguments, then the window: the first failure answers.
-OnMainThread<Window> on_window(std::function<Result<Query>(const Arguments&)> decode) {
-  return {FindOn::Pool, [decode = std::move(decode)](const Invocation& call) -> Result<Aimed<Window>> {
-            VELTRANE_TRY(label, target_label(call.args()));
-            VELTRANE_TRY(query, decode(call.args()));
-            VELTRANE_TRY(window, find_window(call.app(), label, call.weak_window()));
-            return Aimed<Window>{std::move(window), std::move(query)};
-          }};
+// The arguments are read on the pool, label first, then the window is found there; the query
+// runs on the main thread. The first failure answers.
+constexpr auto on_window = on_main_thread<Window>(FindOn::Pool);
+
+Result<Aimed<Window>> aimed_at(const Invocation& call, const std::optional<std::string>& label, Query query) {
+  VELTRANE_TRY(window, find_window(call.app(), target_label(label), call.weak_window()));
+  return Aimed<Window>{std::move(window), std::move(query)};
 }
 
-// The commands whose only argument is `label`.
-OnMainThread<Window> on_window(Query query) {
-  return on_window([query = std::move(query)](const Arguments&) -> Result<Query> { return query; });
+// The finding of a command whose only argument is `label`.
+auto labelled(Query query) {
+  return [query = std::move(query)](const Invocation& call, std::optional<std::string> label) {
+    return aimed_at(call, label, query);
+  };
 }
 
-OnMainThread<Window> flag(bool (*read)(Window&)) {
-  return on_window([read](Window& window) -> Result<Json> { return Json(read(window)); });
+// A command whose only argument is `label`.
+Command labelled_command(std::string_view name, std::string answer, Query query) {
+  return command(name, arguments(kWindowLabel), std::move(answer), on_window, labelled(std::move(query)));
 }
 
-OnMainThread<Window> always(bool value) {
-  return on_window([value](Window&) -> Result<Json> { return Json(value); });
+Query flag(bool (*read)(Window&)) {
+  return [read](Window& window) -> Result<Json> { return Json(read(window)); };
 }
 
-Result<Query> monitor_from_point(const Arguments& args) {
-  VELTRANE_TRY(x, args.required<double>("x"));
-  VELTRANE_TRY(y, args.required<double>("y"));
-  return Query([x = saturating_i32(x), y = saturating_i32(y)](Window&) -> Result<Json> {
+Query always(bool value) {
+  return [value](Window&) -> Result<Json> { return Json(value); };
+}
+
+Result<Aimed<Window>> monitor_from_point(const Invocation& call, std::optional<std::string> label, double x,
+                                         double y) {
+  return aimed_at(call, label, [x = saturating_i32(x), y = saturating_i32(y)](Window&) -> Result<Json> {
     return to_json(monitors::at_point(x, y));
   });
 }
@@ -66,18 +71,14 @@ Result<Json> all_windows(const Invocation& call) {
 }
 
 // The portal may take seconds to answer: the watch answers when it does, and no worker waits.
-void theme(const Invocation& call, Resolver resolver) {
-  auto label = target_label(call.args());
-  if (!label) return resolver.reject(label.error());
-  auto window = find_window(call.app(), *label, call.weak_window());
+void theme(const Invocation& call, Resolver resolver, std::optional<std::string> label) {
+  auto window = find_window(call.app(), target_label(label), call.weak_window());
   if (!window) return resolver.reject(window.error());
   if (auto fixed = window_state::fixed_theme(**window)) return resolver.resolve(Json(theme_value(*fixed)));
   call.app().theme_watch().read(
       [pending = share(std::move(resolver))](Theme theme) { pending->resolve(Json(theme_value(theme))); });
 }
 
-constexpr auto kLabel = optional_argument("label", "string: a window label",
-                                          "the calling window (also for null or the empty string)");
 constexpr std::string_view kPoint = "object {\"x\", \"y\"}: integers, device pixels";
 constexpr std::string_view kExtent = "object {\"width\", \"height\"}: non-negative integers, device pixels";
 constexpr std::string_view kMonitorRecord =
@@ -100,101 +101,87 @@ std::vector<std::string> WindowPlugin::error_texts() const {
 
 WindowPlugin::WindowPlugin()
     : m_commands{
-          {"get_all_windows", {}, "array of strings: the labels of all open windows", AsTask{all_windows}},
+          command("get_all_windows", arguments(), "array of strings: the labels of all open windows", as_task,
+                  all_windows),
           // The portal may take seconds to answer: the watch answers when it does, and no worker waits.
-          {"theme", {kLabel}, "string: \"light\" or \"dark\"", AsTaskAnsweringLater{theme}},
-          {"monitor_from_point",
-           {kLabel, required_argument("x", "number: device pixels", "10"),
-            required_argument("y", "number: device pixels", "10")},
-           monitor_or_null("the monitor that holds the point"),
-           on_window(monitor_from_point)},
-          {"scale_factor",
-           {kLabel},
-           "number: device pixels per logical pixel",
-           on_window([](Window& window) -> Result<Json> {
-             return Json(static_cast<double>(window_state::scale_factor(window)));
-           })},
-          {"inner_position",
-           {kLabel},
-           fmt::format("{}: the top-left corner of the client area on the desktop; under Wayland, which "
-                       "tells no client where its window is, the client area inside the frame (0 and "
-                       "the height of the title bar the window draws)",
-                       kPoint),
-           on_window([](Window& window) -> Result<Json> {
-             return position_json(window_state::inner_bounds(window), window);
-           })},
-          {"outer_position",
-           {kLabel},
-           fmt::format("{}: the top-left corner of the window frame; 0, 0 under Wayland, which tells no "
-                       "client where its window is",
-                       kPoint),
-           on_window([](Window& window) -> Result<Json> {
-             return position_json(window_state::outer_bounds(window), window);
-           })},
-          {"inner_size",
-           {kLabel},
-           fmt::format("{}: the size of the client area", kExtent),
-           on_window([](Window& window) -> Result<Json> {
-             return size_json(window_state::inner_bounds(window), window);
-           })},
-          {"outer_size",
-           {kLabel},
-           fmt::format("{}: the size including the frame", kExtent),
-           on_window([](Window& window) -> Result<Json> {
-             return size_json(window_state::outer_bounds(window), window);
-           })},
-          {"is_fullscreen", {kLabel}, "boolean", flag(window_state::is_fullscreen)},
-          {"is_minimized", {kLabel}, "boolean", flag(window_state::is_minimized)},
-          {"is_maximized", {kLabel}, "boolean", flag(window_state::is_maximized)},
-          {"is_focused", {kLabel}, "boolean", flag(window_state::is_focused)},
-          {"is_decorated", {kLabel}, "boolean", flag(window_state::is_decorated)},
-          {"is_resizable", {kLabel}, "boolean", flag(window_state::is_resizable)},
+          command("theme", arguments(kWindowLabel), "string: \"light\" or \"dark\"", as_task_answering_later,
+                  theme),
+          command("monitor_from_point",
+                  arguments(kWindowLabel, required_argument<double>("x", "number: device pixels", "10"),
+                            required_argument<double>("y", "number: device pixels", "10")),
+                  monitor_or_null("the monitor that holds the point"), on_window, monitor_from_point),
+          labelled_command("scale_factor", "number: device pixels per logical pixel",
+                           [](Window& window) -> Result<Json> {
+                             return Json(static_cast<double>(window_state::scale_factor(window)));
+                           }),
+          labelled_command(
+              "inner_position",
+              fmt::format("{}: the top-left corner of the client area on the desktop; under Wayland, which "
+                          "tells no client where its window is, the client area inside the frame (0 and "
+                          "the height of the title bar the window draws)",
+                          kPoint),
+              [](Window& window) -> Result<Json> {
+                return position_json(window_state::inner_bounds(window), window);
+              }),
+          labelled_command(
+              "outer_position",
+              fmt::format("{}: the top-left corner of the window frame; 0, 0 under Wayland, which tells no "
+                          "client where its window is",
+                          kPoint),
+              [](Window& window) -> Result<Json> {
+                return position_json(window_state::outer_bounds(window), window);
+              }),
+          labelled_command("inner_size", fmt::format("{}: the size of the client area", kExtent),
+                           [](Window& window) -> Result<Json> {
+                             return size_json(window_state::inner_bounds(window), window);
+                           }),
+          labelled_command("outer_size", fmt::format("{}: the size including the frame", kExtent),
+                           [](Window& window) -> Result<Json> {
+                             return size_json(window_state::outer_bounds(window), window);
+                           }),
+          labelled_command("is_fullscreen", "boolean", flag(window_state::is_fullscreen)),
+          labelled_command("is_minimized", "boolean", flag(window_state::is_minimized)),
+          labelled_command("is_maximized", "boolean", flag(window_state::is_maximized)),
+          labelled_command("is_focused", "boolean", flag(window_state::is_focused)),
+          labelled_command("is_decorated", "boolean", flag(window_state::is_decorated)),
+          labelled_command("is_resizable", "boolean", flag(window_state::is_resizable)),
           // The toolkit keeps no such states: every window may be maximized and minimized.
-          {"is_maximizable", {kLabel}, "boolean: always true", always(true)},
-          {"is_minimizable", {kLabel}, "boolean: always true", always(true)},
-          {"is_closable",
-           {kLabel},
-           "boolean: whether the window may be closed",
-           flag(window_state::is_closable)},
-          {"is_visible", {kLabel}, "boolean", flag(window_state::is_visible)},
-          {"is_enabled", {kLabel}, "boolean", flag(window_state::is_enabled)},
-          {"is_always_on_top", {kLabel}, "boolean", flag(window_state::is_always_on_top)},
-          {"title", {kLabel}, "string: the window title", on_window([](Window& window) -> Result<Json> {
-             return Json(window_state::title(window));
-           })},
-          {"current_monitor",
-           {kLabel},
-           monitor_or_null("the monitor that holds the window"),
-           on_window([](Window& window) -> Result<Json> { return to_json(monitors::current(window)); })},
-          {"primary_monitor",
-           {kLabel},
-           monitor_or_null("the primary monitor"),
-           on_window([](Window&) -> Result<Json> { return to_json(monitors::primary()); })},
-          {"available_monitors",
-           {kLabel},
-           fmt::format("array: {} for each monitor, in the display's order", kMonitorRecord),
-           on_window([](Window&) -> Result<Json> {
-             Json list = Json::array();
-             for (const auto& monitor : monitors::available())
-               list.push_back(to_json(monitor_record(monitor)));
-             return list;
-           })},
-          {"cursor_position",
-           {kLabel},
-           "object {\"x\", \"y\"}: reals, device pixels: the pointer on the desktop (0, 0 on Wayland)",
-           on_window([](Window& window) -> Result<Json> {
-             auto point = window_state::cursor_position();
-             if (!point) return runtime_error(point.error().message);
-             return real_point_json(*point, window_state::scale_factor(window));
-           })},
-          {"internal_toggle_maximize",
-           {kLabel},
-           "null: maximizes a resizable window that is not maximized, else restores it",
-           on_window([](Window& window) -> Result<Json> {
-             // Maximizable is always true here, so resizable alone decides.
-             if (window_state::is_resizable(window)) window_state::toggle_maximize(window);
-             return Json(nullptr);
-           })},
+          labelled_command("is_maximizable", "boolean: always true", always(true)),
+          labelled_command("is_minimizable", "boolean: always true", always(true)),
+          labelled_command("is_closable", "boolean: whether the window may be closed",
+                           flag(window_state::is_closable)),
+          labelled_command("is_visible", "boolean", flag(window_state::is_visible)),
+          labelled_command("is_enabled", "boolean", flag(window_state::is_enabled)),
+          labelled_command("is_always_on_top", "boolean", flag(window_state::is_always_on_top)),
+          labelled_command("title", "string: the window title",
+                           [](Window& window) -> Result<Json> { return Json(window_state::title(window)); }),
+          labelled_command("current_monitor", monitor_or_null("the monitor that holds the window"),
+                           [](Window& window) -> Result<Json> { return to_json(monitors::current(window)); }),
+          labelled_command("primary_monitor", monitor_or_null("the primary monitor"),
+                           [](Window&) -> Result<Json> { return to_json(monitors::primary()); }),
+          labelled_command("available_monitors",
+                           fmt::format("array: {} for each monitor, in the display's order", kMonitorRecord),
+                           [](Window&) -> Result<Json> {
+                             Json list = Json::array();
+                             for (const auto& monitor : monitors::available())
+                               list.push_back(to_json(monitor_record(monitor)));
+                             return list;
+                           }),
+          labelled_command(
+              "cursor_position",
+              "object {\"x\", \"y\"}: reals, device pixels: the pointer on the desktop (0, 0 on Wayland)",
+              [](Window& window) -> Result<Json> {
+                auto point = window_state::cursor_position();
+                if (!point) return runtime_error(point.error().message);
+                return real_point_json(*point, window_state::scale_factor(window));
+              }),
+          labelled_command("internal_toggle_maximize",
+                           "null: maximizes a resizable window that is not maximized, else restores it",
+                           [](Window& window) -> Result<Json> {
+                             // Maximizable is always true here, so resizable alone decides.
+                             if (window_state::is_resizable(window)) window_state::toggle_maximize(window);
+                             return Json(nullptr);
+                           }),
       } {}
 
 }  // namespace veltrane

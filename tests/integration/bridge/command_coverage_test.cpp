@@ -12,9 +12,9 @@ namespace {
 // what the handlers read needs the running bridge.
 class CommandCoverage : public ShellTest {};
 
-// The tables' argument declarations describe what the handlers read, and the handlers read it
-// themselves: a call without arguments must miss the first declared required argument, and a
-// call whose body is bytes must fail on the first declared argument, whatever the command.
+// The tables' argument declarations are what the commands decode, as the page reaches them: a call
+// without arguments must miss the first declared required argument, and a call whose body is
+// bytes must fail on the first declared argument, whatever the command.
 TEST_F(CommandCoverage, EachCommandFirstReadsTheArgumentsItsTableDeclaresFirst) {
   start();
   for (const auto& plugin : bridge_of(app()).dispatcher().plugins()) {

@@ -8,6 +8,7 @@
 #include "app/command_drift.h"
 #include "app/granted_commands.h"
 #include "bridge/channel_fetch.h"
+#include "bridge/parameters.h"
 
 namespace veltrane {
 namespace {
@@ -101,10 +102,13 @@ class OneCommandFamily final : public Plugin {
   CommandTable m_commands;
 };
 
-// The mistakes a new or changed command is made with, each refused naming its command.
+// The mistakes a new or changed command is made with, each refused naming its command. A type text
+// that contradicts its C++ type, or a handler that takes other types or another order than its
+// declaration, does not compile (the DeclarationProbes tests).
 TEST(CommandDrift, CommonMistakesAreRefusedNamingTheCommand) {
-  const auto rid = required_argument("rid", "number: a resource id", R"("$Menu")");
-  const auto kind = required_argument("kind", "string: `Menu` or `Submenu`", R"("Menu")");
+  constexpr auto rid = required_argument<ResourceId>("rid", "number: a resource id", R"("$Menu")").declaration;
+  constexpr auto kind =
+      required_argument<std::string>("kind", "string: `Menu` or `Submenu`", R"("Menu")").declaration;
   struct Case {
     const char* mistake;
     std::string_view family;
@@ -116,11 +120,12 @@ TEST(CommandDrift, CommonMistakesAreRefusedNamingTheCommand) {
   };
   const Case cases[] = {
       {"sound", "menu", "prepend",
-       {rid, kind, required_argument("items", "array of item records", R"([{"text": "A"}])")},
+       {rid, kind,
+        required_argument<std::vector<Json>>("items", "array of item records", R"([{"text": "A"}])").declaration},
        {"plugin:menu|prepend"}, ""},
       {"optional argument left out of the example", "path", "resolve_directory",
-       {required_argument("directory", "number: a base directory", "14"),
-        optional_argument("path", "string", "the directory itself", "null")},
+       {required_argument<std::uint32_t>("directory", "number: a base directory", "14").declaration,
+        optional_argument<std::string>("path", "string", "the directory itself", "null").declaration},
        {"plugin:path|resolve_directory"}, ""},
       {"declared but not granted", "app", "locale", {}, {"plugin:app|version"},
        "plugin:app|locale is declared by its family, but no grant reaches it: "
@@ -130,21 +135,21 @@ TEST(CommandDrift, CommonMistakesAreRefusedNamingTheCommand) {
        "plugin:clipboard|read_text is declared by its family, but no grant reaches it: "
        "src/permissions/builtin_catalogue.cpp needs \"read_text\" among the family's commands and "
        "\"allow-read-text\" in its defaults"},
-      {"declared type differs from what it takes", "menu", "prepend",
-       {rid, kind, required_argument("entries", "string", R"([{"text": "A"}])")},
+      {"an example of another type than the declared one", "menu", "prepend",
+       {rid, kind, required_argument<std::string>("entries", "string", R"([{"text": "A"}])").declaration},
        {"plugin:menu|prepend"},
        R"(plugin:menu|prepend: argument entries is declared as string but its example is array: [{"text": "A"}])"},
       {"a placeholder id declared as text", "image", "size",
-       {required_argument("rid", "string: an image", R"("$image")")},
+       {required_argument<std::string>("rid", "string: an image", R"("$image")").declaration},
        {"plugin:image|size"},
        R"(plugin:image|size: argument rid is declared as string: an image but its example is number: "$image")"},
       {"an argument declared twice", "menu", "prepend", {rid, kind, kind}, {"plugin:menu|prepend"},
        "plugin:menu|prepend: argument kind is declared twice"},
       {"a required argument without an example", "menu", "prepend",
-       {rid, required_argument("kind", "string")},
+       {rid, required_argument<std::string>("kind", "string").declaration},
        {"plugin:menu|prepend"}, "plugin:menu|prepend: argument kind is required but has no example"},
       {"an example that is not JSON", "menu", "prepend",
-       {rid, required_argument("kind", "string", "Menu")},
+       {rid, required_argument<std::string>("kind", "string", "Menu").declaration},
        {"plugin:menu|prepend"}, "plugin:menu|prepend: argument kind has an example that is not JSON: Menu"},
   };
   for (const auto& c : cases) {
