@@ -72,6 +72,25 @@ TEST_F(InvokeRoundTrip, SchemeTransportCarriesJsonBytesAndErrors) {
   EXPECT_EQ(console.value, Json::array());
 }
 
+// The transport keeps the address of each key it has sent; more keys than it keeps, each sent
+// twice and with characters that need encoding, must each still reach the native side as itself.
+TEST_F(InvokeRoundTrip, EveryCommandKeyIsSentToItsOwnAddress) {
+  open(Transport::Scheme);
+  auto wrong = run_js(R"(
+    const keys = Array.from({length: 300}, (_, i) => `plugin:k${String(i).padStart(3, '0')} é/?|x`);
+    const wrong = [];
+    for (const round of [0, 1]) {
+      for (const key of keys) {
+        const answer = await window.__SHELL_INTERNALS__.invoke(key).then(() => 'resolved', (e) => String(e));
+        if (!answer.includes(key.slice(7, 11) + ' é/?')) wrong.push([key, answer]);
+      }
+    }
+    return wrong;)");
+  ASSERT_TRUE(wrong.ok) << wrong.error;
+  EXPECT_EQ(wrong.value, Json::array());
+  EXPECT_EQ(scheme_requests(), 600);
+}
+
 TEST_F(InvokeRoundTrip, MessageTransportTakesOverWhenTheSchemeIsForbidden) {
   open(Transport::Message);
   for (const auto& c : kCases) {
