@@ -81,6 +81,7 @@ void handle_script_message(const std::shared_ptr<Webview>& webview, std::string_
   call.headers = std::move(message->headers);
   call.invoke_key = std::move(message->invoke_key);
   call.custom_protocol_ipc_blocked = message->custom_protocol_ipc_blocked;
+  call.body_size = text.size();
 
   ReplyRoute route{webview, call.callback, call.error,
                    call.command != kChannelFetchCommand && !call.custom_protocol_ipc_blocked, channels};
