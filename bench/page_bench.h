@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -132,15 +133,19 @@ void run_case(const std::string& filter, const std::string& name, Measure measur
 }
 
 // As run_case for a case measured with the floor: three rows, the case itself, "<what>, vs floor"
-// and "<what>, floor vs bare", `what` being the case's name without its unit.
+// and "<what>, floor vs bare", `what` being the case's name without its unit; all three run when
+// one of their names contains `filter`.
 template <typename Measure>
 void run_floor_case(const std::string& filter, const std::string& what, const std::string& unit,
                     Measure measure) {
-  if (what.find(filter) == std::string::npos) return;
+  const std::string names[] = {what + " " + unit, what + ", vs floor", what + ", floor vs bare"};
+  if (std::none_of(std::begin(names), std::end(names),
+                   [&](const std::string& name) { return name.find(filter) != std::string::npos; }))
+    return;
   FloorFigures measured = measure();
-  print_row(what + " " + unit, measured.ours_on_bare);
-  print_row(what + ", vs floor", measured.ours_on_floor);
-  print_row(what + ", floor vs bare", measured.floor_on_bare);
+  print_row(names[0], measured.ours_on_bare);
+  print_row(names[1], measured.ours_on_floor);
+  print_row(names[2], measured.floor_on_bare);
 }
 
 }  // namespace veltrane::bench
