@@ -9,7 +9,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -25,6 +27,7 @@ namespace {
 constexpr int kSequentialCalls = 2'000;
 constexpr int kParallelCalls = 10'000;
 constexpr int kInFlight = 64;
+constexpr int kBigRequestCalls = 40;
 constexpr const char* kCommand = "plugin:app|version";
 // What the bare handlers answer: the same JSON text as the command's reply.
 constexpr std::string_view kReply = "\"2.3.0\"";
@@ -53,7 +56,9 @@ bool read_bare_call(WebKitURISchemeRequest* request) {
 }
 
 // The bare scheme: answers every call with the command's JSON reply, "/bytes/<n>" with n bytes,
-// and the preflight, with the CORS headers the page needs to read a cross-origin answer.
+// and the preflight, with the CORS headers the page needs to read a cross-origin answer. A call
+// to a command's address (the floor's) is answered with `Shell-Response` too, which the floor
+// reads to tell a result from an error.
 void on_bare_scheme(WebKitURISchemeRequest* request, gpointer) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
@@ -80,6 +85,7 @@ void on_bare_scheme(WebKitURISchemeRequest* request, gpointer) {
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   soup_message_headers_append(headers, "Access-Control-Allow-Headers", "*");
   soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Shell-Response");
+  if (std::strncmp(path, "/plugin", 7) == 0) soup_message_headers_append(headers, "Shell-Response", "ok");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_response_set_content_type(response, type);
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -89,8 +95,14 @@ void on_bare_scheme(WebKitURISchemeRequest* request, gpointer) {
 }
 
 // The bare message channel: parses the message as JSON, as any real handler must, and answers
-// the callback id it carries with one evaluate.
-void on_bare_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
+// the callback id it carries with one evaluate of `reply` (the page function that takes it).
+struct BareChannel {
+  WebKitWebView* view;
+  const char* reply;
+};
+
+void on_bare_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  const auto* channel = static_cast<const BareChannel*>(data);
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   G_GNUC_END_IGNORE_DEPRECATIONS
@@ -99,10 +111,9 @@ void on_bare_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   g_free(text);
   const Json* id = message.is_object() && message.contains("callback") ? &message["callback"] : nullptr;
   std::string script =
-      fmt::format("window.__bareReply({}, {})", id && id->is_number() ? id->get<unsigned>() : 0, kReply);
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.data(),
-                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
+      fmt::format("{}({}, {})", channel->reply, id && id->is_number() ? id->get<unsigned>() : 0, kReply);
+  webkit_web_view_evaluate_javascript(channel->view, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
 }
 
 // The same channel answered with the engine's script-message reply instead of an evaluate.
@@ -118,10 +129,35 @@ gboolean on_bare_message_with_reply(WebKitUserContentManager*, JSCValue* value,
   return TRUE;
 }
 
+// The floor's page invoke, read from the source tree.
+std::string floor_script() {
+  std::ifstream file(VELTRANE_FLOOR_INVOKE_SCRIPT);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (text.empty()) {
+    std::fprintf(stderr, "cannot read %s\n", VELTRANE_FLOOR_INVOKE_SCRIPT);
+    std::exit(1);
+  }
+  return text;
+}
+
 // Page helpers: one call of each kind, and a driver that keeps `inFlight` calls outstanding.
 constexpr const char* kPageHelpers = R"(
+window.__FLOOR__ = FLOOR({protocol: 'bare', handler: 'floor', invokeKey: '01234567890123456789'});
 window.__bench = {
   bridge: () => window.__SHELL_INTERNALS__.invoke(COMMAND),
+  floor: () => window.__FLOOR__.invoke(COMMAND),
+  // One call with a JSON payload of about 1 MiB (made once by bigPayload()), on each side.
+  bigBridge: () => window.__SHELL_INTERNALS__.invoke(COMMAND, window.__bigPayload),
+  bigFloor: () => window.__FLOOR__.invoke(COMMAND, window.__bigPayload),
+  bigBare: () => fetch('bare://localhost/call', {method: 'POST', body: JSON.stringify(window.__bigPayload),
+      headers: {'Content-Type': 'application/json', 'Shell-Callback': '1', 'Shell-Error': '2',
+      'Shell-Invoke-Key': '01234567890123456789'}}).then((response) => response.json()),
+  bigPayload: () => {
+    const items = [];
+    for (let i = 0; i < 12000; i++) items.push({id: i, name: `item ${i}`, tags: ['a', 'b'], value: i * 1.5, on: i % 2 === 0});
+    window.__bigPayload = {label: 'main', items};
+    return JSON.stringify(window.__bigPayload).length;
+  },
   bareScheme: () => fetch('bare://localhost/call', {method: 'POST', body: '{}', headers: {
       'Content-Type': 'application/json', 'Shell-Callback': '1', 'Shell-Error': '2',
       'Shell-Invoke-Key': '01234567890123456789'}}).then((response) => response.json()),
@@ -150,13 +186,30 @@ window.__bareReply = (id, value) => { const resolve = window.__barePending.get(i
   window.__barePending.delete(id); resolve(value); };
 )";
 
-// Calls/s for `total` calls with `in_flight` outstanding.
-Figures measure_rate(WebKitWebView* view, const char* bare_call, int total, int in_flight) {
-  return measure([&](Side side) {
-    return run_js(view, fmt::format("return await window.__bench.rate(window.__bench.{}, {}, {});",
-                                    side == Side::Bare ? bare_call : "bridge", total, in_flight))
-        .get<double>();
-  });
+// The page call of each side, by the bare call's name in window.__bench.
+std::string side_call(Side side, const char* bare_call) {
+  std::string_view bare = bare_call;
+  bool big = bare.starts_with("big");
+  switch (side) {
+    case Side::Ours:
+      return big ? "bigBridge" : "bridge";
+    case Side::Floor:
+      return big ? "bigFloor" : "floor";
+    case Side::Bare:
+      break;
+  }
+  return bare_call;
+}
+
+std::string rate_script(Side side, const char* bare_call, int total, int in_flight) {
+  return fmt::format("return await window.__bench.rate(window.__bench.{}, {}, {});", side_call(side, bare_call),
+                     total, in_flight);
+}
+
+// Calls/s for `total` calls with `in_flight` outstanding, ours against the bare wire and the floor.
+FloorFigures measure_rate(WebKitWebView* view, const char* bare_call, int total, int in_flight) {
+  return measure_with_floor(
+      [&](Side side) { return run_js(view, rate_script(side, bare_call, total, in_flight)).get<double>(); });
 }
 
 // CPU seconds the main thread of process `pid` has used: to the nanosecond for this process's own
@@ -201,13 +254,13 @@ enum class Process { Ui, Web };
 // Main-thread CPU microseconds per call over the same runs as measure_rate: of this process
 // (the UI process, which here also runs the benchmark's own loop, on both sides alike), or of
 // the busiest web process.
-Figures measure_cpu(WebKitWebView* view, const char* bare_call, int total, int in_flight, Process process) {
-  return measure([&](Side side) {
+FloorFigures measure_cpu(WebKitWebView* view, const char* bare_call, int total, int in_flight,
+                         Process process) {
+  return measure_with_floor([&](Side side) {
     std::vector<pid_t> processes = process == Process::Ui ? std::vector<pid_t>{getpid()} : web_processes();
     std::vector<double> before;
     for (pid_t pid : processes) before.push_back(main_thread_cpu_seconds(pid));
-    run_js(view, fmt::format("return await window.__bench.rate(window.__bench.{}, {}, {});",
-                             side == Side::Bare ? bare_call : "bridge", total, in_flight));
+    run_js(view, rate_script(side, bare_call, total, in_flight));
     double spent = 0;
     for (std::size_t i = 0; i < processes.size(); ++i)
       spent = std::max(spent, main_thread_cpu_seconds(processes[i]) - before[i]);
@@ -240,18 +293,22 @@ Figures measure_bytes(WebKitWebView* view, Bridge& bridge, std::size_t size) {
 }
 
 int run(const std::string& filter) {
-  WebKitWebContext* context = webkit_web_context_get_default();
+  PageServer server;
+  auto started = start_application(server.url("/"));
+  WebKitWebView* view = started.view;
+  // On the application's own context, which is not the engine's default one.
+  WebKitWebContext* context = webkit_web_view_get_context(view);
   webkit_web_context_register_uri_scheme(context, "bare", on_bare_scheme, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "bare");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bare");
-
-  PageServer server;
-  auto started = start_application(server.url("/"));
-  WebKitWebView* view = started.view;
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+  static BareChannel bare_channel{view, "window.__bareReply"};
+  static BareChannel floor_channel{view, "window.__FLOOR__.runCallback"};
   webkit_user_content_manager_register_script_message_handler(manager, "bare");
-  g_signal_connect(manager, "script-message-received::bare", G_CALLBACK(on_bare_message), view);
+  g_signal_connect(manager, "script-message-received::bare", G_CALLBACK(on_bare_message), &bare_channel);
+  webkit_user_content_manager_register_script_message_handler(manager, "floor");
+  g_signal_connect(manager, "script-message-received::floor", G_CALLBACK(on_bare_message), &floor_channel);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bareReply", nullptr);
   g_signal_connect(manager, "script-message-with-reply-received::bareReply",
                    G_CALLBACK(on_bare_message_with_reply), nullptr);
@@ -259,34 +316,39 @@ int run(const std::string& filter) {
   std::string helpers = kPageHelpers;
   for (auto at = helpers.find("COMMAND"); at != std::string::npos; at = helpers.find("COMMAND"))
     helpers.replace(at, 7, Json(kCommand).dump());
+  helpers.replace(helpers.find("FLOOR("), 5, floor_script());
   Bridge& bridge = started.bridge();
 
   print_header("bridge");
 
   load(view, server.url("/"));
   run_js(view, helpers + "return null;");
-  run_case(filter, "scheme, sequential (calls/s)",
-           [&] { return measure_rate(view, "bareScheme", kSequentialCalls, 1); });
-  run_case(filter, "scheme, 64 in flight (calls/s)",
-           [&] { return measure_rate(view, "bareScheme", kParallelCalls, kInFlight); });
-  run_case(filter, "scheme, 64 in flight, UI main (CPU us/call)",
-           [&] { return measure_cpu(view, "bareScheme", kParallelCalls, kInFlight, Process::Ui); });
-  run_case(filter, "scheme, 64 in flight, web main (CPU us/call)",
-           [&] { return measure_cpu(view, "bareScheme", kParallelCalls, kInFlight, Process::Web); });
+  run_floor_case(filter, "scheme, sequential", "(calls/s)",
+                 [&] { return measure_rate(view, "bareScheme", kSequentialCalls, 1); });
+  run_floor_case(filter, "scheme, 64 in flight", "(calls/s)",
+                 [&] { return measure_rate(view, "bareScheme", kParallelCalls, kInFlight); });
+  run_floor_case(filter, "scheme, 64 in flight, UI main", "(CPU us/call)",
+                 [&] { return measure_cpu(view, "bareScheme", kParallelCalls, kInFlight, Process::Ui); });
+  run_floor_case(filter, "scheme, 64 in flight, web main", "(CPU us/call)",
+                 [&] { return measure_cpu(view, "bareScheme", kParallelCalls, kInFlight, Process::Web); });
+  run_js(view, "return window.__bench.bigPayload();");
+  run_floor_case(filter, "scheme, 1 MiB JSON request", "(calls/s)",
+                 [&] { return measure_rate(view, "bigBare", kBigRequestCalls, 1); });
   for (std::size_t mib : {1, 16, 64})
     run_case(filter, fmt::format("scheme, {} MiB byte reply (MiB/s)", mib),
              [&] { return measure_bytes(view, bridge, mib << 20); });
 
   load(view, server.url("/messages"));
-  run_js(view, helpers + "await window.__bench.bridge(); return null;");  // takes the fallback once
-  run_case(filter, "message, sequential (calls/s)",
-           [&] { return measure_rate(view, "bareMessage", kSequentialCalls, 1); });
-  run_case(filter, "message, 64 in flight (calls/s)",
-           [&] { return measure_rate(view, "bareMessage", kParallelCalls, kInFlight); });
-  run_case(filter, "message, 64 in flight, UI main (CPU us/call)",
-           [&] { return measure_cpu(view, "bareMessage", kParallelCalls, kInFlight, Process::Ui); });
-  run_case(filter, "message, 64 in flight, web main (CPU us/call)",
-           [&] { return measure_cpu(view, "bareMessage", kParallelCalls, kInFlight, Process::Web); });
+  // Takes the fallback once on each side.
+  run_js(view, helpers + "await window.__bench.bridge(); await window.__bench.floor(); return null;");
+  run_floor_case(filter, "message, sequential", "(calls/s)",
+                 [&] { return measure_rate(view, "bareMessage", kSequentialCalls, 1); });
+  run_floor_case(filter, "message, 64 in flight", "(calls/s)",
+                 [&] { return measure_rate(view, "bareMessage", kParallelCalls, kInFlight); });
+  run_floor_case(filter, "message, 64 in flight, UI main", "(CPU us/call)",
+                 [&] { return measure_cpu(view, "bareMessage", kParallelCalls, kInFlight, Process::Ui); });
+  run_floor_case(filter, "message, 64 in flight, web main", "(CPU us/call)",
+                 [&] { return measure_cpu(view, "bareMessage", kParallelCalls, kInFlight, Process::Web); });
   // Both columns bare: the engine's reply to a script message against one evaluate per reply.
   run_case(filter, "bare message, 64 in flight, reply vs evaluate", [&] {
     return measure([&](Side side) {

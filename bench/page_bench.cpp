@@ -107,11 +107,19 @@ std::optional<Side> only_side() {
   const char* side = std::getenv("VELTRANE_BENCH_SIDE");
   if (side && std::strcmp(side, "ours") == 0) return Side::Ours;
   if (side && std::strcmp(side, "bare") == 0) return Side::Bare;
+  if (side && std::strcmp(side, "floor") == 0) return Side::Floor;
   return std::nullopt;
 }
 
 double now_seconds() {
   return static_cast<double>(g_get_monotonic_time()) / 1e6;
+}
+
+Figures figures(const std::vector<double>& ours, const std::vector<double>& bare) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < ours.size(); ++i) ratios.push_back(ours[i] / bare[i]);
+  auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+  return {median(ours), median(bare), median(ratios), *lowest, *highest};
 }
 
 double median(std::vector<double> values) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,11 +73,15 @@ struct Figures {
   double highest_ratio;
 };
 
-enum class Side { Ours, Bare };
+// Floor: the least page invoke the protocol allows (bench/floor_invoke.js) on the bare wire.
+enum class Side { Ours, Bare, Floor };
 
-// For profiling one side alone: VELTRANE_BENCH_SIDE=ours or =bare runs only that side, and the
-// other side's figure is then 1.
+// For profiling one side alone: VELTRANE_BENCH_SIDE=ours, =bare or =floor runs only that side, and
+// the other sides' figures are then 1.
 std::optional<Side> only_side();
+
+// Medians and per-pair ratios of runs taken in alternation.
+Figures figures(const std::vector<double>& ours, const std::vector<double>& bare);
 
 template <typename Run>
 Figures measure(Run run) {
@@ -86,14 +91,35 @@ Figures measure(Run run) {
   run_side(Side::Bare);
   std::vector<double> ours;
   std::vector<double> bare;
-  std::vector<double> ratios;
   for (int i = 0; i < kRuns; ++i) {
     ours.push_back(run_side(Side::Ours));
     bare.push_back(run_side(Side::Bare));
-    ratios.push_back(ours.back() / bare.back());
   }
-  auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
-  return {median(ours), median(bare), median(ratios), *lowest, *highest};
+  return figures(ours, bare);
+}
+
+// Ours, the floor and the bare wire in alternation: ours against the bare wire, ours against the
+// floor, and the floor against the bare wire, all from the same runs.
+struct FloorFigures {
+  Figures ours_on_bare;
+  Figures ours_on_floor;
+  Figures floor_on_bare;
+};
+
+template <typename Run>
+FloorFigures measure_with_floor(Run run) {
+  const auto only = only_side();
+  auto run_side = [&](Side side) { return only && *only != side ? 1.0 : run(side); };
+  for (Side side : {Side::Ours, Side::Floor, Side::Bare}) run_side(side);
+  std::vector<double> ours;
+  std::vector<double> floor;
+  std::vector<double> bare;
+  for (int i = 0; i < kRuns; ++i) {
+    ours.push_back(run_side(Side::Ours));
+    floor.push_back(run_side(Side::Floor));
+    bare.push_back(run_side(Side::Bare));
+  }
+  return {figures(ours, bare), figures(ours, floor), figures(floor, bare)};
 }
 
 // The table: a header naming our column, then one row per case.
@@ -104,6 +130,22 @@ void print_row(const std::string& what, const Figures& figures);
 template <typename Measure>
 void run_case(const std::string& filter, const std::string& name, Measure measure) {
   if (name.find(filter) != std::string::npos) print_row(name, measure());
+}
+
+// As run_case for a case measured with the floor: three rows, the case itself, "<what>, vs floor"
+// and "<what>, floor vs bare", `what` being the case's name without its unit; all three run when
+// one of their names contains `filter`.
+template <typename Measure>
+void run_floor_case(const std::string& filter, const std::string& what, const std::string& unit,
+                    Measure measure) {
+  const std::string names[] = {what + " " + unit, what + ", vs floor", what + ", floor vs bare"};
+  if (std::none_of(std::begin(names), std::end(names),
+                   [&](const std::string& name) { return name.find(filter) != std::string::npos; }))
+    return;
+  FloorFigures measured = measure();
+  print_row(names[0], measured.ours_on_bare);
+  print_row(names[1], measured.ours_on_floor);
+  print_row(names[2], measured.floor_on_bare);
 }
 
 }  // namespace veltrane::bench

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +42,8 @@ struct CommandCall {
   std::string invoke_key;
   // Message transport only: the page could not use the scheme, so replies must not use channels.
   bool custom_protocol_ipc_blocked = false;
+  // The size of the text the body was read from (the request body or the message).
+  std::size_t body_size = 0;
 };
 
 }  // namespace veltrane

@@ -26,16 +26,28 @@ void find_and_run(const OnMainThread<Target>& mode, const Invocation& invocation
   run_on_main_thread<Target>(aimed->target, std::move(resolver), std::move(aimed->work));
 }
 
+// Freeing the tree of a large body takes milliseconds; on the main thread that would hold up the
+// answer just given (the engine reads it from there), so a command that ran there leaves it to the
+// pool.
+constexpr std::size_t kReleasedElsewhereSize = 64 * 1024;
+
+void release(Invocation invocation, bool elsewhere) {
+  if (elsewhere) task_pool::spawn([dropped = std::move(invocation)] {});
+}
+
 // Carries out how `command` runs, answering its result through `resolver`. A pool task names its
 // key while it runs, so toolkit work it attempts there aborts naming the command.
-void run(const std::string& key, const Command& command, Invocation invocation, Resolver resolver) {
+void run(const std::string& key, const Command& command, Invocation invocation, Resolver resolver,
+         bool large_body) {
   std::visit(
       [&](const auto& mode) {
         using Mode = std::decay_t<decltype(mode)>;
         if constexpr (std::is_same_v<Mode, AtOnce>) {
           answer(resolver, mode.handler(invocation));
+          release(std::move(invocation), large_body);
         } else if constexpr (std::is_same_v<Mode, AtOnceAnsweringLater>) {
           mode.handler(invocation, std::move(resolver));
+          release(std::move(invocation), large_body);
         } else if constexpr (std::is_same_v<Mode, AsTask>) {
           task_pool::spawn([key, handler = mode.handler, invocation = std::move(invocation),
                             resolver = share(std::move(resolver))] {
@@ -106,7 +118,7 @@ void Dispatcher::dispatch(CommandCall call, const std::shared_ptr<Webview>& webv
   }
   run(call.command, *command,
       Invocation(std::string(route.command), std::move(call.body), std::move(call.headers), webview, m_app),
-      std::move(resolver));
+      std::move(resolver), call.body_size > kReleasedElsewhereSize);
 }
 
 }  // namespace veltrane

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "bridge/json_tree_builder.h"
+
 namespace veltrane {
 
 std::string json_library_message(const Json::exception& error) {
@@ -79,12 +81,11 @@ Result<JsonTextFacts> check_json_text(std::string_view text) {
 }
 
 Result<Json> parse_json_text(std::string_view text) {
+  JsonTreeBuilder builder;
+  if (Json::sax_parse(text, &builder)) return builder.take();
+  // The nesting is told first, wherever in the text the reader stopped.
   if (auto depth = check_depth(text); !depth) return depth.take_error();
-  try {
-    return Json::parse(text);
-  } catch (const Json::exception& error) {
-    return fail(json_library_message(error));
-  }
+  return fail(builder.message());
 }
 
 std::string json_string_literal(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "bridge/message_transport.h"
 
 #include "bridge/dispatcher.h"
+#include "bridge/json_text.h"
 #include "bridge/script_message_parser.h"
 #include "bridge/value_script.h"
 #include "permissions/access_decision.h"
@@ -20,11 +21,11 @@ struct ReplyRoute {
 };
 
 void call_back(Webview& webview, CallbackId id, std::string_view json_text, CallbackId error) {
-  auto value = value_script(json_text);
-  if (value) {
-    webview.evaluate_script(run_callback_script(id, *value));
+  auto script = run_callback_value_script(id, json_text);
+  if (script) {
+    webview.evaluate_script(std::move(script).value());
   } else {
-    webview.evaluate_script(run_callback_script(error, Json(value.error().message).dump()));
+    webview.evaluate_script(run_callback_script(error, json_string_literal(script.error().message)));
   }
 }
 
@@ -80,6 +81,7 @@ void handle_script_message(const std::shared_ptr<Webview>& webview, std::string_
   call.headers = std::move(message->headers);
   call.invoke_key = std::move(message->invoke_key);
   call.custom_protocol_ipc_blocked = message->custom_protocol_ipc_blocked;
+  call.body_size = text.size();
 
   ReplyRoute route{webview, call.callback, call.error,
                    call.command != kChannelFetchCommand && !call.custom_protocol_ipc_blocked, channels};

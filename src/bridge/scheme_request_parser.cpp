@@ -103,6 +103,7 @@ Result<CommandCall> parse_scheme_request(std::string_view uri_path, Headers head
                                       {"Shell-Error", "missing Shell-Error header",
                                        "Shell error header value must be a string"},
                                       "Shell error header value must be a numeric string"));
+  const std::size_t body_size = body.size();
   VELTRANE_TRY(call_value, call_body(media_type, std::move(body)));
   std::string key(invoke_key);  // taken before the headers it points into move
   return CommandCall{
@@ -113,6 +114,7 @@ Result<CommandCall> parse_scheme_request(std::string_view uri_path, Headers head
       .body = std::move(call_value),
       .headers = std::move(headers),
       .invoke_key = std::move(key),
+      .body_size = body_size,
   };
 }
 

@@ -1,5 +1,7 @@
 #include "bridge/script_message_parser.h"
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -7,6 +9,7 @@
 
 #include "bridge/json_position.h"
 #include "bridge/json_text.h"
+#include "bridge/json_tree_builder.h"
 #include "support/decode.h"
 
 namespace veltrane {
@@ -72,9 +75,236 @@ class MessageReader {
   std::string_view m_text;
 };
 
+
+// Reads a message as the bridge's transport writes it in the reader's one pass, with its members
+// taken in place and only the payload built as a tree. Whatever it does not expect (a member of
+// another type or named twice, a missing member, a syntax error, deep nesting) makes it give up,
+// and the full reader below reads the text again and names the failure; so a message it accepts
+// reads exactly as the full reader would read it.
+class WellFormedMessage {
+ public:
+  std::optional<ScriptMessage> read(std::string_view text) {
+    if (!Json::sax_parse(text, this) || (m_seen & kRequired) != kRequired) return std::nullopt;
+    return std::move(m_message);
+  }
+
+  bool null() {
+    if (in_payload()) return feed([](JsonTreeBuilder& payload) { return payload.null(); });
+    return scalar(Scalar::Null);
+  }
+  bool boolean(bool value) {
+    if (in_payload()) return feed([&](JsonTreeBuilder& payload) { return payload.boolean(value); });
+    if (m_place == Place::Options && m_option == Option::Blocked) {
+      m_message.custom_protocol_ipc_blocked = value;
+      return true;
+    }
+    return scalar(Scalar::Other);
+  }
+  bool number_integer(Json::number_integer_t value) {
+    if (in_payload()) return feed([&](JsonTreeBuilder& payload) { return payload.number_integer(value); });
+    return scalar(Scalar::Other);
+  }
+  bool number_unsigned(Json::number_unsigned_t value) {
+    if (in_payload()) return feed([&](JsonTreeBuilder& payload) { return payload.number_unsigned(value); });
+    if (m_place == Place::Root && (m_member == Member::Callback || m_member == Member::Error)) {
+      if (value > std::numeric_limits<CallbackId>::max()) return false;
+      (m_member == Member::Callback ? m_message.callback : m_message.error) = static_cast<CallbackId>(value);
+      return true;
+    }
+    return scalar(Scalar::Other);
+  }
+  bool number_float(Json::number_float_t value, const std::string& text) {
+    if (in_payload()) return feed([&](JsonTreeBuilder& payload) { return payload.number_float(value, text); });
+    return scalar(Scalar::Other);
+  }
+  bool string(std::string& value) {
+    if (in_payload()) return feed([&](JsonTreeBuilder& payload) { return payload.string(value); });
+    if (m_place == Place::Root && m_member == Member::Cmd) {
+      m_message.cmd = std::move(value);
+      return true;
+    }
+    if (m_place == Place::Root && m_member == Member::Key) {
+      m_message.invoke_key = std::move(value);
+      return true;
+    }
+    if (m_place == Place::Headers) {
+      for (const auto& [name, _] : m_message.headers.entries())
+        if (name == m_header) return false;
+      m_message.headers.add(std::move(m_header), std::move(value));
+      return true;
+    }
+    return scalar(Scalar::Other);
+  }
+  bool binary(Json::binary_t&) { return false; }
+
+  bool start_object(std::size_t) {
+    if (in_payload()) return feed([](JsonTreeBuilder& payload) { return payload.start_object(0); });
+    switch (m_place) {
+      case Place::Start:
+        m_place = Place::Root;
+        return true;
+      case Place::Root:
+        if (m_member == Member::Options) {
+          m_place = Place::Options;
+          return true;
+        }
+        return m_member == Member::Other && skip();
+      case Place::Options:
+        if (m_option == Option::Headers) {
+          m_place = Place::Headers;
+          return true;
+        }
+        return m_option == Option::Other && skip();
+      case Place::Skipped:
+        return skip();
+      default:
+        return false;
+    }
+  }
+  bool start_array(std::size_t) {
+    if (in_payload()) return feed([](JsonTreeBuilder& payload) { return payload.start_array(0); });
+    bool unread = m_place == Place::Skipped || (m_place == Place::Root && m_member == Member::Other) ||
+                  (m_place == Place::Options && m_option == Option::Other);
+    return unread && skip();
+  }
+  bool end_object() {
+    if (in_payload()) return feed([](JsonTreeBuilder& payload) { return payload.end_object(); });
+    return end();
+  }
+  bool end_array() {
+    if (in_payload()) return feed([](JsonTreeBuilder& payload) { return payload.end_array(); });
+    return end();
+  }
+
+  bool key(std::string& name) {
+    switch (m_place) {
+      case Place::Payload:
+        return m_payload.key(name);
+      case Place::Root:
+        m_member = member_named(name);
+        return m_member == Member::Other || take(static_cast<unsigned>(m_member));
+      case Place::Options:
+        m_option = name == "headers"                    ? Option::Headers
+                   : name == "customProtocolIpcBlocked" ? Option::Blocked
+                                                        : Option::Other;
+        return m_option == Option::Other || take(static_cast<unsigned>(m_option) << 8);
+      case Place::Headers:
+        m_header = std::move(name);
+        return true;
+      case Place::Skipped:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool parse_error(std::size_t, const std::string&, const Json::exception&) { return false; }
+
+ private:
+  enum class Place { Start, Root, Options, Headers, Payload, Skipped };
+  // Each named member has a bit of its own in m_seen; options' members in the second byte.
+  enum class Member : unsigned { Other = 0, Cmd = 1, Callback = 2, Error = 4, Payload = 8, Options = 16, Key = 32 };
+  enum class Option : unsigned { Other = 0, Headers = 1, Blocked = 2 };
+  enum class Scalar { Null, Other };
+  static constexpr unsigned kRequired = 1 | 2 | 4 | 8 | 32;
+
+  static Member member_named(std::string_view name) {
+    if (name == "cmd") return Member::Cmd;
+    if (name == "callback") return Member::Callback;
+    if (name == "error") return Member::Error;
+    if (name == "payload") return Member::Payload;
+    if (name == "options") return Member::Options;
+    if (name == "__SHELL_INVOKE_KEY__") return Member::Key;
+    return Member::Other;
+  }
+
+  // A member named twice is left to the full reader, which keeps the last of them.
+  bool take(unsigned bit) {
+    if (m_seen & bit) return false;
+    m_seen |= bit;
+    return true;
+  }
+
+  // A scalar where a member of ours is read: null for the options (or an option) means not
+  // given; an unknown member's value is ignored; anything else is not ours to judge.
+  bool scalar(Scalar kind) {
+    switch (m_place) {
+      case Place::Root:
+        return m_member == Member::Other || (m_member == Member::Options && kind == Scalar::Null);
+      case Place::Options:
+        return m_option == Option::Other || kind == Scalar::Null;
+      case Place::Skipped:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The payload's events go to its builder, from its first to the one that completes it.
+  bool in_payload() const {
+    return m_place == Place::Payload || (m_place == Place::Root && m_member == Member::Payload);
+  }
+
+  template <typename Event>
+  bool feed(Event event) {
+    m_place = Place::Payload;
+    if (!event(m_payload)) return false;
+    if (m_payload.complete()) {
+      m_message.payload = m_payload.take();
+      m_place = Place::Root;
+      m_member = Member::Other;
+    }
+    return true;
+  }
+
+  // Goes into a container of a member that is not read, counting the nesting.
+  bool skip() {
+    if (m_place != Place::Skipped) {
+      m_skipped_from = m_place;
+      m_place = Place::Skipped;
+    }
+    return ++m_skipped_depth + depth_outside_skip() <= kMaxJsonDepth;
+  }
+
+  std::size_t depth_outside_skip() const {
+    return m_skipped_from == Place::Root ? 1 : m_skipped_from == Place::Options ? 2 : 0;
+  }
+
+  bool end() {
+    switch (m_place) {
+      case Place::Skipped:
+        if (--m_skipped_depth == 0) m_place = m_skipped_from;
+        return true;
+      case Place::Headers:
+        m_place = Place::Options;
+        return true;
+      case Place::Options:
+        m_place = Place::Root;
+        return true;
+      case Place::Root:
+        m_place = Place::Start;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  ScriptMessage m_message;
+  unsigned m_seen = 0;
+  Place m_place = Place::Start;
+  Member m_member = Member::Other;
+  Option m_option = Option::Other;
+  std::string m_header;
+  // The payload sits inside the message's own object.
+  JsonTreeBuilder m_payload{kMaxJsonDepth - 1};
+  Place m_skipped_from = Place::Root;
+  std::size_t m_skipped_depth = 0;
+};
+
 }  // namespace
 
 Result<ScriptMessage> parse_script_message(std::string_view text) {
+  if (auto message = WellFormedMessage().read(text)) return std::move(message).value();
   VELTRANE_TRY(root, parse_json_text(text));
   MessageReader reader(text);
   const Path top;

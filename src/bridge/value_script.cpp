@@ -1,5 +1,7 @@
 #include "bridge/value_script.h"
 
+#include <iterator>
+
 #include <fmt/format.h>
 
 #include "bridge/json_text.h"
@@ -35,19 +37,20 @@ std::size_t parse_form_size(std::string_view text) {
   return size;
 }
 
-}  // namespace
+constexpr std::string_view kRunCallbackOpen = "window.__SHELL_INTERNALS__.runCallback(";
 
-Result<std::string> value_script(std::string_view json_text) {
+// Writes the value script of `json_text` after what `script` holds already.
+Result<void> append_value_script(std::string& script, std::string_view json_text) {
   auto facts = check_json_text(json_text);
   if (!facts) return facts.take_error();
   bool structured = !json_text.empty() && (json_text.front() == '{' || json_text.front() == '[');
   bool large = structured && json_text.size() > kValueScriptParseThreshold;
-  if (!large && !facts->has_proto_key) return std::string(json_text);
-  std::size_t size = parse_form_size(json_text);
-  if (size >= kValueScriptMaxParseForm) return std::string(json_text);
-
-  std::string script;
-  script.reserve(size);
+  std::size_t size = large || facts->has_proto_key ? parse_form_size(json_text) : 0;
+  if (size == 0 || size >= kValueScriptMaxParseForm) {
+    script += json_text;
+    return {};
+  }
+  script.reserve(script.size() + size);
   script += kParseOpen;
   for (char c : json_text) {
     auto escape = escape_of(c);
@@ -57,11 +60,30 @@ Result<std::string> value_script(std::string_view json_text) {
       script += escape;
   }
   script += kParseClose;
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> value_script(std::string_view json_text) {
+  std::string script;
+  if (auto written = append_value_script(script, json_text); !written) return written.take_error();
   return script;
 }
 
 std::string run_callback_script(CallbackId id, std::string_view value_script) {
-  return fmt::format("window.__SHELL_INTERNALS__.runCallback({}, {})", id, value_script);
+  return fmt::format("{}{}, {})", kRunCallbackOpen, id, value_script);
+}
+
+Result<std::string> run_callback_value_script(CallbackId id, std::string_view json_text) {
+  std::string script;
+  // The opening, the id (at most ten digits), ", ", the text and ")" for the common small value.
+  script.reserve(kRunCallbackOpen.size() + 13 + json_text.size());
+  script += kRunCallbackOpen;
+  fmt::format_to(std::back_inserter(script), "{}, ", id);
+  if (auto written = append_value_script(script, json_text); !written) return written.take_error();
+  script += ')';
+  return script;
 }
 
 }  // namespace veltrane

@@ -23,4 +23,7 @@ Result<std::string> value_script(std::string_view json_text);
 // window.__SHELL_INTERNALS__.runCallback(<id>, <value>)
 std::string run_callback_script(CallbackId id, std::string_view value_script);
 
+// run_callback_script(id, value_script(json_text)), written in one go.
+Result<std::string> run_callback_value_script(CallbackId id, std::string_view json_text);
+
 }  // namespace veltrane

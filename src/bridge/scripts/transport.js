@@ -113,14 +113,21 @@
     return bytes;
   }
 
-  function encode(payload) {
-    if (payload instanceof NativeArrayBuffer || isView(payload)) {
-      return { contentType: 'application/octet-stream', body: payload };
+  // The scheme's address of each command key, made once: it depends on the key alone. Bounded, so
+  // a page that sends ever new keys does not grow it without end.
+  let addresses = { __proto__: null };
+  let addressCount = 0;
+  function address(cmd) {
+    const known = addresses[cmd];
+    if (known !== undefined) return known;
+    const made = internals.convertFileSrc(cmd, 'ipc');
+    if (addressCount === 256) {
+      addresses = { __proto__: null };
+      addressCount = 0;
     }
-    if (isArray(payload)) {
-      return { contentType: 'application/octet-stream', body: byteValues(payload) };
-    }
-    return { contentType: 'application/json', body: stringify(payload, replacer) };
+    addresses[cmd] = made;
+    addressCount += 1;
+    return made;
   }
 
   // The part of the content type before the first comma decides how the body is read.
@@ -243,8 +250,23 @@
     }
   }
 
+  // A failed call that is answered, not sent again: the native side may have run it already.
+  function answer(message, failure) {
+    internals.runCallback(message.error, toText(failure));
+  }
+
   function sendOverScheme(message, cmd) {
-    const { contentType, body } = encode(message.payload);
+    const payload = message.payload;
+    let contentType = 'application/octet-stream';
+    let body;
+    if (payload instanceof NativeArrayBuffer || isView(payload)) {
+      body = payload;
+    } else if (isArray(payload)) {
+      body = byteValues(payload);
+    } else {
+      contentType = 'application/json';
+      body = stringify(payload, replacer);
+    }
     const headers = requestHeaders(message);
     headers['Content-Type'] = contentType;
     headers['Shell-Callback'] = toText(message.callback);
@@ -252,22 +274,20 @@
     headers['Shell-Invoke-Key'] = invokeKey;
     const sentAfter = departures;
     const sentHides = hides;
-    // Answered, not sent again: the native side may have run the call already.
-    const answer = (failure) => internals.runCallback(message.error, toText(failure));
     const failed = (failure) => {
       if (hides !== sentHides || (leaving && schemeAnswered)) {
-        answer(failure);
+        answer(message, failure);
         return;
       }
       // A document that goes hides in the turn that cuts its requests off; one that is still here
       // a turn later stays, and the failure was the scheme's.
-      later(() => (hides !== sentHides ? answer(failure) : fallBack(message, cmd, failure)));
+      later(() => (hides !== sentHides ? answer(message, failure) : fallBack(message, cmd, failure)));
     };
     // The answer is handed on from the body's own promise, with no promise of ours in between; the
     // body's promise is not returned, which would cost the engine two more jobs to adopt it.
     // Whatever reading the answer throws takes the failure path as a body that cannot be read.
     then(
-      nativeFetch(internals.convertFileSrc(cmd, 'ipc'), { __proto__: null, method: 'POST', body, headers }),
+      nativeFetch(address(cmd), { __proto__: null, method: 'POST', body, headers }),
       (response) => {
         schemeAnswered = true;
         if (sentAfter === departures) leaving = false;

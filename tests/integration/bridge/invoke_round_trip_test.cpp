@@ -72,6 +72,53 @@ TEST_F(InvokeRoundTrip, SchemeTransportCarriesJsonBytesAndErrors) {
   EXPECT_EQ(console.value, Json::array());
 }
 
+// The transport keeps the address of each key it has sent; more keys than it keeps, each sent
+// twice and with characters that need encoding, must each still reach the native side as itself.
+TEST_F(InvokeRoundTrip, EveryCommandKeyIsSentToItsOwnAddress) {
+  open(Transport::Scheme);
+  auto wrong = run_js(R"(
+    const keys = Array.from({length: 300}, (_, i) => `plugin:k${String(i).padStart(3, '0')} é/?|x`);
+    const wrong = [];
+    for (const round of [0, 1]) {
+      for (const key of keys) {
+        const answer = await window.__SHELL_INTERNALS__.invoke(key).then(() => 'resolved', (e) => String(e));
+        if (!answer.includes(key.slice(7, 11) + ' é/?')) wrong.push([key, answer]);
+      }
+    }
+    return wrong;)");
+  ASSERT_TRUE(wrong.ok) << wrong.error;
+  EXPECT_EQ(wrong.value, Json::array());
+  EXPECT_EQ(scheme_requests(), 600);
+}
+
+// A body of about half a megabyte, to a command that answers at once and to one that runs as a task,
+// gets the same answers as an empty one, and the page goes on calling afterwards.
+constexpr const char* kLargeBodyCalls = R"(
+  const big = {label: null, items: Array.from({length: 20000}, (_, i) => ({i, s: `item ${i}`}))};
+  const call = (cmd, payload) => window.__SHELL_INTERNALS__.invoke(cmd, payload);
+  const answers = [];
+  for (const cmd of ['plugin:app|version', 'plugin:window|title']) {
+    const large = await Promise.all([call(cmd, big), call(cmd, big)]);
+    const small = await call(cmd);
+    answers.push(large[0] === small && large[1] === small);
+  }
+  return answers;)";
+
+TEST_F(InvokeRoundTrip, LargeBodiesAreAnsweredOverTheScheme) {
+  open(Transport::Scheme);
+  auto answers = run_js(kLargeBodyCalls);
+  ASSERT_TRUE(answers.ok) << answers.error;
+  EXPECT_EQ(answers.value, Json::parse("[true, true]"));
+  EXPECT_EQ(scheme_requests(), 6);
+}
+
+TEST_F(InvokeRoundTrip, LargeBodiesAreAnsweredInMessages) {
+  open(Transport::Message);
+  auto answers = run_js(kLargeBodyCalls);
+  ASSERT_TRUE(answers.ok) << answers.error;
+  EXPECT_EQ(answers.value, Json::parse("[true, true]"));
+}
+
 TEST_F(InvokeRoundTrip, MessageTransportTakesOverWhenTheSchemeIsForbidden) {
   open(Transport::Message);
   for (const auto& c : kCases) {

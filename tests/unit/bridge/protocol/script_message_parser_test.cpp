@@ -1,5 +1,9 @@
 #include "bridge/script_message_parser.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace veltrane {
@@ -53,6 +57,69 @@ TEST(ScriptMessageParser, OptionsDefaultWhenAbsent) {
     EXPECT_TRUE(message->headers.entries().empty());
     EXPECT_FALSE(message->custom_protocol_ipc_blocked);
     EXPECT_TRUE(message->payload.is_null());
+  }
+}
+
+// Messages of shapes other than the transport's own read as the JSON text says: a member named
+// twice by its last value, payloads of every kind with their key order, members that are not ours
+// skipped whatever they hold, and nesting up to the limit.
+TEST(ScriptMessageParser, ReadsEveryShapeAsTheTextSays) {
+  const std::string nested_payload = std::string(127, '[') + std::string(127, ']');
+  const std::string nested_unknown = std::string(127, '[') + std::string(127, ']');
+  struct Case {
+    std::string text;
+    std::string cmd;
+    CallbackId callback;
+    Json payload;
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool blocked;
+    std::string key;
+  };
+  const Case cases[] = {
+      {R"({"cmd":"c","callback":1,"error":2,"payload":{"z":1,"a":{"y":[true,null,-1,1.5,"s"]}},)"
+       R"("options":{"customProtocolIpcBlocked":false},"__SHELL_INVOKE_KEY__":"k"})",
+       "c", 1, Json::parse(R"({"z":1,"a":{"y":[true,null,-1,1.5,"s"]}})"), {}, false, "k"},
+      {R"({"cmd":"a","cmd":"b","callback":1,"callback":9,"error":2,"payload":1,"payload":"p",)"
+       R"("__SHELL_INVOKE_KEY__":"k1","__SHELL_INVOKE_KEY__":"k2"})",
+       "b", 9, Json("p"), {}, false, "k2"},
+      {R"({"__SHELL_INVOKE_KEY__":"k","payload":[[],{}],"error":2,"callback":1,"cmd":"c",)"
+       R"("options":{"headers":{"B":"1","a":"2","B":"3"},"customProtocolIpcBlocked":true,"x":{"y":[1]}}})",
+       "c", 1, Json::parse(R"([[],{}])"), {{"B", "3"}, {"a", "2"}}, true, "k"},
+      {R"({"other":{"cmd":"no","payload":[{"deep":{}}]},"cmd":"c","callback":1,"error":2,"payload":null,)"
+       R"("options":{"headers":null,"customProtocolIpcBlocked":null},"__SHELL_INVOKE_KEY__":"k","more":[1,{}]})",
+       "c", 1, Json(nullptr), {}, false, "k"},
+      {R"({"cmd":"c","callback":1,"error":2,"payload":)" + nested_payload + R"(,"__SHELL_INVOKE_KEY__":"k"})", "c",
+       1, Json::parse(nested_payload), {}, false, "k"},
+      {R"({"cmd":"c","callback":1,"error":2,"payload":{"x":{"y":{}},"x":3},"n":)" + nested_unknown +
+           R"(,"__SHELL_INVOKE_KEY__":"k"})",
+       "c", 1, Json{{"x", 3}}, {}, false, "k"},
+  };
+  for (const Case& c : cases) {
+    auto message = parse_script_message(c.text);
+    ASSERT_TRUE(message) << c.text << ": " << message.error().message;
+    EXPECT_EQ(message->cmd, c.cmd) << c.text;
+    EXPECT_EQ(message->callback, c.callback) << c.text;
+    EXPECT_EQ(message->error, 2u) << c.text;
+    EXPECT_EQ(message->payload.dump(), c.payload.dump()) << c.text;
+    EXPECT_EQ(message->headers.entries(), c.headers) << c.text;
+    EXPECT_EQ(message->custom_protocol_ipc_blocked, c.blocked) << c.text;
+    EXPECT_EQ(message->invoke_key, c.key) << c.text;
+  }
+}
+
+TEST(ScriptMessageParser, NestingPastTheLimitFailsWhereverItIs) {
+  const std::string too_deep = std::string(128, '[') + std::string(128, ']');
+  const std::string texts[] = {
+      R"({"cmd":"c","callback":1,"error":2,"payload":)" + too_deep + R"(,"__SHELL_INVOKE_KEY__":"k"})",
+      R"({"cmd":"c","callback":1,"error":2,"payload":{},"x":)" + too_deep + R"(,"__SHELL_INVOKE_KEY__":"k"})",
+      R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"x":)" + std::string(127, '[') +
+          std::string(127, ']') + R"(},"__SHELL_INVOKE_KEY__":"k"})",
+  };
+  for (const std::string& text : texts) {
+    auto message = parse_script_message(text);
+    ASSERT_FALSE(message) << text;
+    EXPECT_NE(message.error().message.find("nesting deeper than 128 levels"), std::string::npos)
+        << message.error().message;
   }
 }
 

@@ -101,5 +101,20 @@ TEST(ValueScript, RunCallbackScript) {
             "window.__SHELL_INTERNALS__.runCallback(0, \"error text\")");
 }
 
+// Written in one go, the call reads as the call of the value script, for every form of value.
+TEST(ValueScript, RunCallbackValueScriptIsTheCallOfTheValueScript) {
+  const std::string large = "[\"" + std::string(kValueScriptParseThreshold, 'x') + "'\\\\\"]";
+  for (std::string_view text : {std::string_view("\"2.3.0\""), std::string_view(R"({"__proto__":1})"),
+                                std::string_view("null"), std::string_view(large)}) {
+    auto value = value_script(text);
+    auto script = run_callback_value_script(4294967295u, text);
+    ASSERT_TRUE(value && script) << text;
+    EXPECT_EQ(*script, run_callback_script(4294967295u, *value));
+  }
+  auto broken = run_callback_value_script(1, "[1,");
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().message, value_script("[1,").error().message);
+}
+
 }  // namespace
 }  // namespace veltrane
