@@ -4,6 +4,7 @@
 // page's own delivery function and listener store, and, for the fan-out rows against a plain loop,
 // calls the same handlers from a plain list. Needs a display: run it under tests/with-display.sh.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -19,8 +20,10 @@ namespace {
 
 // One emission to 1,000 listeners takes about half a millisecond. Each run times emissions one
 // after the other, each waiting until the page counted all its deliveries, until this many
-// deliveries: shorter runs on a shared machine move too much.
+// deliveries, or this many emissions for few listeners, whose emissions take nearly as long:
+// shorter runs on a shared machine move too much.
 constexpr int kFanoutDeliveries = 1'000'000;
+constexpr int kMostFanoutEmissions = 2'000;
 constexpr int kSingleEmissions = 10'000;
 constexpr const char* kSingleEvent = "bench:single";
 
@@ -60,7 +63,7 @@ std::string bare_page_script(std::string_view script) {
 // Page side. Our listeners are registered with "plugin:event|listen", their targets cycling
 // through the kinds an emission to everything reaches. The bare side records as many listeners of
 // its own, with the same targets and handlers registered with the same `transformCallback`,
-// directly in its store in a loop (ids 0 to count - 1), and keeps as many handlers in a plain
+// directly in its store as each of ours is answered (ids 0 to count - 1), and keeps as many handlers in a plain
 // list. All run one handler body, which counts deliveries and, at every `step` of them, wakes
 // the page's own waiter or the native side (script message "fanDone").
 constexpr std::string_view kPageHelpers = R"(
@@ -82,12 +85,16 @@ window.__fan = (() => {
   const arm = (step, notify) => Object.assign(state, {count: 0, sum: 0, step, next: step, notify});
   const reached = () => new Promise((resolve) => { state.waiter = resolve; });
   return {
+    // The bare listeners grow along with ours, amid the same calls: a store and handlers made in
+    // a quiet loop would sit closer together in memory than any a page registers over time.
     setup: async (event, count) => {
-      await Promise.all(Array.from({length: count}, (_, i) => internals.invoke('plugin:event|listen', {
-        event, target: targets[i % targets.length], handler: internals.transformCallback(handler)})));
+      await Promise.all(Array.from({length: count}, (_, i) => {
+        const target = targets[i % targets.length];
+        const bareHandler = internals.transformCallback(handler);
+        return internals.invoke('plugin:event|listen', {event, target, handler: internals.transformCallback(handler)})
+            .then(() => bareListen(event, i, JSON.parse(JSON.stringify({target, handlerId: bareHandler}))));
+      }));
       bare[event] = Array.from({length: count}, () => (envelope) => handler(envelope));
-      for (let i = 0; i < count; i++)
-        bareListen(event, i, {target: targets[i % targets.length], handlerId: internals.transformCallback(handler)});
     },
     arm,
     delivered: () => state.sum,
@@ -244,7 +251,7 @@ int run(const std::string& filter) {
 
   print_header("Veltrane");
   for (const auto& fanout : kFanouts) {
-    const int emissions = kFanoutDeliveries / fanout.listeners;
+    const int emissions = std::min(kFanoutDeliveries / fanout.listeners, kMostFanoutEmissions);
     run_case(filter, fmt::format("1 emit to {}, native (deliveries/s)", fanout.shown), [&] {
       return measure_native(started, Bare::SameLoop, fanout.event, emissions, fanout.listeners,
                             Pacing::Sequential);
@@ -256,7 +263,7 @@ int run(const std::string& filter) {
   }
   // Against the plain loop, what the page's listener store and callback registry cost.
   for (const auto& fanout : kFanouts) {
-    const int emissions = kFanoutDeliveries / fanout.listeners;
+    const int emissions = std::min(kFanoutDeliveries / fanout.listeners, kMostFanoutEmissions);
     run_case(filter, fmt::format("1 emit to {}, native, vs plain loop (deliveries/s)", fanout.shown), [&] {
       return measure_native(started, Bare::PlainLoop, fanout.event, emissions, fanout.listeners,
                             Pacing::Sequential);
