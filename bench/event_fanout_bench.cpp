@@ -63,9 +63,9 @@ std::string bare_page_script(std::string_view script) {
 // Page side. Our listeners are registered with "plugin:event|listen", their targets cycling
 // through the kinds an emission to everything reaches. The bare side records as many listeners of
 // its own, with the same targets and handlers registered with the same `transformCallback`,
-// directly in its store as each of ours is answered (ids 0 to count - 1), and keeps as many handlers in a plain
-// list. All run one handler body, which counts deliveries and, at every `step` of them, wakes
-// the page's own waiter or the native side (script message "fanDone").
+// directly in its store as each of ours is answered (ids 0 to count - 1), and keeps as many
+// handlers in a plain list. All run one handler body, which counts deliveries and, at every
+// `step` of them, wakes the page's own waiter or the native side (script message "fanDone").
 constexpr std::string_view kPageHelpers = R"(
 window.__fan = (() => {
   const internals = window.__SHELL_INTERNALS__;
@@ -91,8 +91,12 @@ window.__fan = (() => {
       await Promise.all(Array.from({length: count}, (_, i) => {
         const target = targets[i % targets.length];
         const bareHandler = internals.transformCallback(handler);
-        return internals.invoke('plugin:event|listen', {event, target, handler: internals.transformCallback(handler)})
-            .then(() => bareListen(event, i, JSON.parse(JSON.stringify({target, handlerId: bareHandler}))));
+        const ours = internals.transformCallback(handler);
+        const listened = internals.invoke('plugin:event|listen', {event, target, handler: ours});
+        // Made when ours is answered, with its own target object, as ours get from the listen
+        // script's literal.
+        const listener = {target, handlerId: bareHandler};
+        return listened.then(() => bareListen(event, i, JSON.parse(JSON.stringify(listener))));
       }));
       bare[event] = Array.from({length: count}, () => (envelope) => handler(envelope));
     },

@@ -123,7 +123,8 @@ void ListenerRegistry::remove_webviews(std::span<const std::string> webviews) {
   }
 }
 
-std::vector<WebviewListeners> ListenerRegistry::collect(std::string_view event, const Audience& audience) const {
+std::vector<WebviewListeners> ListenerRegistry::collect(std::string_view event,
+                                                        const Audience& audience) const {
   std::vector<WebviewListeners> found;
   // An emission to everyone takes every listener: with thousands of them, a test of each would be
   // a good part of the emission's native cost.
