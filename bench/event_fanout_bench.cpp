@@ -1,36 +1,70 @@
-// Event fan-out benchmark: deliveries per second from one emission to 1,000 page listeners and
-// from 10,000 emissions to one listener, emitted natively through the event bus and from the page
-// with "plugin:event|emit", next to the bare engine calling the same page handlers with the same
-// payload through one evaluate per emission. Needs a display: run it under tests/with-display.sh.
+// Event fan-out benchmark: deliveries per second from one emission to 100, 1,000 and 10,000 page
+// listeners and from 10,000 emissions to one listener, emitted natively through the event bus and
+// from the page with "plugin:event|emit". The bare engine hands the same emissions to a copy of the
+// page's own delivery function and listener store, and, for the fan-out rows against a plain loop,
+// calls the same handlers from a plain list. Needs a display: run it under tests/with-display.sh.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "event_scripts_js.h"
 #include "page_bench.h"
 
 namespace veltrane::bench {
 namespace {
 
-constexpr int kFanoutListeners = 1'000;
-// One emission to 1,000 listeners takes about half a millisecond, so each run times this many of
-// them, one after the other, each waiting until the page counted all its deliveries: shorter runs
-// on a shared machine move too much.
-constexpr int kFanoutEmissions = 1'000;
+// One emission to 1,000 listeners takes about half a millisecond. Each run times emissions one
+// after the other, each waiting until the page counted all its deliveries, until this many
+// deliveries, or this many emissions for few listeners, whose emissions take nearly as long:
+// shorter runs on a shared machine move too much.
+constexpr int kFanoutDeliveries = 1'000'000;
+constexpr int kMostFanoutEmissions = 2'000;
 constexpr int kSingleEmissions = 10'000;
-constexpr const char* kFanoutEvent = "bench:fanout";
 constexpr const char* kSingleEvent = "bench:single";
+
+// One event per listener count, so every case finds exactly its listeners in the store.
+struct Fanout {
+  int listeners;
+  const char* event;
+  const char* shown;  // the count as the case names it
+};
+constexpr Fanout kFanouts[] = {
+    {100, "bench:fanout-100", "100"},
+    {1'000, "bench:fanout-1000", "1,000"},
+    {10'000, "bench:fanout-10000", "10,000"},
+};
 
 const Json& payload() {
   static const Json value = {{"n", 1}, {"kind", "bench"}, {"text", "an event payload of a typical size"}};
   return value;
 }
 
+// The bare page's listeners: the page's own listener store and delivery function, under other
+// global names, so the bare side runs the very loop ours runs over a store of the same shape.
+constexpr std::string_view kBareStore = "__fanBareStore";
+constexpr std::string_view kBareDeliver = "__fanBareDeliver";
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string bare_page_script(std::string_view script) {
+  return replaced(replaced(std::string(script), "__internal_unstable_listeners_object_id__", kBareStore),
+                  "__internal_unstable_listeners_function_id__", kBareDeliver);
+}
+
 // Page side. Our listeners are registered with "plugin:event|listen", their targets cycling
-// through the kinds an emission to everything reaches; the bare side keeps the same number of
-// handlers in a plain list. Both run one handler body, which counts deliveries and, at every
+// through the kinds an emission to everything reaches. The bare side records as many listeners of
+// its own, with the same targets and handlers registered with the same `transformCallback`,
+// directly in its store as each of ours is answered (ids 0 to count - 1), and keeps as many
+// handlers in a plain list. All run one handler body, which counts deliveries and, at every
 // `step` of them, wakes the page's own waiter or the native side (script message "fanDone").
 constexpr std::string_view kPageHelpers = R"(
 window.__fan = (() => {
@@ -46,18 +80,30 @@ window.__fan = (() => {
   const targets = [{kind: 'Any'}, {kind: 'Window', label: 'main'}, {kind: 'WebviewWindow', label: 'main'},
                    {kind: 'AnyLabel', label: 'main'}];
   const bare = {};
+  const bareListen = BARE_LISTEN;
+  BARE_DELIVERY
   const arm = (step, notify) => Object.assign(state, {count: 0, sum: 0, step, next: step, notify});
   const reached = () => new Promise((resolve) => { state.waiter = resolve; });
   return {
+    // The bare listeners grow along with ours, amid the same calls: a store and handlers made in
+    // a quiet loop would sit closer together in memory than any a page registers over time.
     setup: async (event, count) => {
-      await Promise.all(Array.from({length: count}, (_, i) => internals.invoke('plugin:event|listen', {
-        event, target: targets[i % targets.length], handler: internals.transformCallback(handler)})));
+      await Promise.all(Array.from({length: count}, (_, i) => {
+        const target = targets[i % targets.length];
+        const bareHandler = internals.transformCallback(handler);
+        const ours = internals.transformCallback(handler);
+        const listened = internals.invoke('plugin:event|listen', {event, target, handler: ours});
+        // Made when ours is answered, with its own target object, as ours get from the listen
+        // script's literal.
+        const listener = {target, handlerId: bareHandler};
+        return listened.then(() => bareListen(event, i, JSON.parse(JSON.stringify(listener))));
+      }));
       bare[event] = Array.from({length: count}, () => (envelope) => handler(envelope));
     },
     arm,
     delivered: () => state.sum,
-    // The bare dispatch: every handler of the event gets its own envelope.
-    bareDeliver: (eventData) => {
+    // The plain loop: every handler of the event gets its own envelope.
+    plainDeliver: (eventData) => {
       const handlers = bare[eventData.event];
       for (let i = 0; i < handlers.length; i++)
         handlers[i]({event: eventData.event, payload: eventData.payload, id: i});
@@ -71,12 +117,13 @@ window.__fan = (() => {
     },
     // Deliveries per second of `emissions` emissions from the page, each reaching `listeners`;
     // `sequential` waits for each emission's deliveries before the next.
+    // `side` is 'ours', 'bare' (the same loop) or 'plain' (the plain loop).
     fromPage: async (side, event, emissions, listeners, sequential) => {
       arm(sequential ? listeners : listeners * emissions, false);
       const payload = PAYLOAD;
       const emit = side === 'ours'
           ? () => internals.invoke('plugin:event|emit', {event, payload})
-          : () => window.webkit.messageHandlers.fanBare.postMessage(JSON.stringify({event, payload}));
+          : () => window.webkit.messageHandlers.fanBare.postMessage(JSON.stringify({event, payload, side}));
       const answers = [];
       const begin = performance.now();
       for (let k = 0; k < emissions; k++) {
@@ -104,16 +151,31 @@ void wait_for_done_signals(int count) {
   while (g_done_signals < count) g_main_context_iteration(nullptr, TRUE);
 }
 
-// The bare page-side emission: the message is the envelope's JSON text, parsed as any real
-// handler must and handed on in one evaluate.
+// How many listeners the bare store holds per event: its ids are 0 to that count - 1.
+std::map<std::string, int, std::less<>> g_bare_listeners;
+
+enum class Bare { SameLoop, PlainLoop };
+
+// The bare emission's script: the envelope to the copy of our delivery function with the bare
+// store's ids, or to the plain loop.
+std::string bare_script(Bare bare, std::string_view event, const Json& payload) {
+  const std::string envelope = Json{{"event", event}, {"payload", payload}}.dump();
+  if (bare == Bare::PlainLoop) return fmt::format("window.__fan.plainDeliver({});", envelope);
+  return fmt::format("window.{}({},{{\"runs\":[0,{}]}});", kBareDeliver, envelope,
+                     g_bare_listeners.find(event)->second);
+}
+
+// The bare page-side emission: the message is the envelope's JSON text with the loop it asks for,
+// parsed as any real handler must and handed on in one evaluate.
 void on_fan_bare(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   G_GNUC_END_IGNORE_DEPRECATIONS
   char* text = jsc_value_to_string(value);
-  Json envelope = Json::parse(text, nullptr, false);
+  Json message = Json::parse(text, nullptr, false);
   g_free(text);
-  std::string script = fmt::format("window.__fan.bareDeliver({});", envelope.dump());
+  const Bare bare = message["side"] == "plain" ? Bare::PlainLoop : Bare::SameLoop;
+  std::string script = bare_script(bare, message["event"].get<std::string>(), message["payload"]);
   webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.data(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr,
                                       nullptr);
@@ -122,9 +184,9 @@ void on_fan_bare(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoi
 enum class Pacing { Sequential, AllAtOnce };
 
 // Deliveries per second of `emissions` native emissions, each reaching `listeners`: through the
-// event bus, or as one evaluate of the bare dispatch per emission. The clock runs on the native
+// event bus, or as one evaluate of the bare delivery per emission. The clock runs on the native
 // side until the page has reported its last delivery.
-double native_rate(const BenchApplication& started, Side side, const char* event, int emissions,
+double native_rate(const BenchApplication& started, Side side, Bare bare, const char* event, int emissions,
                    int listeners, Pacing pacing) {
   const bool sequential = pacing == Pacing::Sequential;
   run_js(started.view, fmt::format("window.__fan.arm({}, true); return null;",
@@ -136,8 +198,7 @@ double native_rate(const BenchApplication& started, Side side, const char* event
     if (side == Side::Ours) {
       if (!events.emit(event, payload())) std::exit(1);
     } else {
-      std::string script =
-          fmt::format("window.__fan.bareDeliver({});", Json{{"event", event}, {"payload", payload()}}.dump());
+      std::string script = bare_script(bare, event, payload());
       webkit_web_view_evaluate_javascript(started.view, script.data(), static_cast<gssize>(script.size()),
                                           nullptr, nullptr, nullptr, nullptr, nullptr);
     }
@@ -153,17 +214,19 @@ double native_rate(const BenchApplication& started, Side side, const char* event
   return static_cast<double>(emissions) * listeners / seconds;
 }
 
-Figures measure_native(const BenchApplication& started, const char* event, int emissions, int listeners,
-                       Pacing pacing) {
-  return measure([&](Side side) { return native_rate(started, side, event, emissions, listeners, pacing); });
+Figures measure_native(const BenchApplication& started, Bare bare, const char* event, int emissions,
+                       int listeners, Pacing pacing) {
+  return measure(
+      [&](Side side) { return native_rate(started, side, bare, event, emissions, listeners, pacing); });
 }
 
-Figures measure_page(const BenchApplication& started, const char* event, int emissions, int listeners,
-                     Pacing pacing) {
+Figures measure_page(const BenchApplication& started, Bare bare, const char* event, int emissions,
+                     int listeners, Pacing pacing) {
+  const char* bare_side = bare == Bare::PlainLoop ? "'plain'" : "'bare'";
   return measure([&](Side side) {
     return run_js(started.view,
                   fmt::format("return await window.__fan.fromPage({}, {}, {}, {}, {});",
-                              side == Side::Ours ? "'ours'" : "'bare'", Json(event).dump(), emissions,
+                              side == Side::Ours ? "'ours'" : bare_side, Json(event).dump(), emissions,
                               listeners, pacing == Pacing::Sequential ? "true" : "false"))
         .get<double>();
   });
@@ -178,24 +241,48 @@ int run(const std::string& filter) {
   webkit_user_content_manager_register_script_message_handler(manager, "fanBare");
   g_signal_connect(manager, "script-message-received::fanBare", G_CALLBACK(on_fan_bare), started.view);
 
-  std::string helpers(kPageHelpers);
-  helpers.replace(helpers.find("PAYLOAD"), 7, payload().dump());
-  run_js(started.view,
-         fmt::format("{} await window.__fan.setup({}, {}); await window.__fan.setup({}, 1); "
-                     "return null;",
-                     helpers, Json(kFanoutEvent).dump(), kFanoutListeners, Json(kSingleEvent).dump()));
+  std::string helpers = replaced(std::string(kPageHelpers), "PAYLOAD", payload().dump());
+  helpers = replaced(std::move(helpers), "BARE_LISTEN", bare_page_script(js::event_listen_js));
+  helpers = replaced(std::move(helpers), "BARE_DELIVERY", bare_page_script(js::event_delivery_js));
+  run_js(started.view, helpers + " return null;");
+  auto setup = [&](const char* event, int listeners) {
+    run_js(started.view,
+           fmt::format("await window.__fan.setup({}, {}); return null;", Json(event).dump(), listeners));
+    g_bare_listeners[event] = listeners;
+  };
+  for (const auto& fanout : kFanouts) setup(fanout.event, fanout.listeners);
+  setup(kSingleEvent, 1);
 
   print_header("Veltrane");
-  run_case(filter, "1 emit to 1,000, native (deliveries/s)", [&] {
-    return measure_native(started, kFanoutEvent, kFanoutEmissions, kFanoutListeners, Pacing::Sequential);
+  for (const auto& fanout : kFanouts) {
+    const int emissions = std::min(kFanoutDeliveries / fanout.listeners, kMostFanoutEmissions);
+    run_case(filter, fmt::format("1 emit to {}, native (deliveries/s)", fanout.shown), [&] {
+      return measure_native(started, Bare::SameLoop, fanout.event, emissions, fanout.listeners,
+                            Pacing::Sequential);
+    });
+    run_case(filter, fmt::format("1 emit to {}, page (deliveries/s)", fanout.shown), [&] {
+      return measure_page(started, Bare::SameLoop, fanout.event, emissions, fanout.listeners,
+                          Pacing::Sequential);
+    });
+  }
+  // Against the plain loop, what the page's listener store and callback registry cost.
+  for (const auto& fanout : kFanouts) {
+    const int emissions = std::min(kFanoutDeliveries / fanout.listeners, kMostFanoutEmissions);
+    run_case(filter, fmt::format("1 emit to {}, native, vs plain loop (deliveries/s)", fanout.shown), [&] {
+      return measure_native(started, Bare::PlainLoop, fanout.event, emissions, fanout.listeners,
+                            Pacing::Sequential);
+    });
+    run_case(filter, fmt::format("1 emit to {}, page, vs plain loop (deliveries/s)", fanout.shown), [&] {
+      return measure_page(started, Bare::PlainLoop, fanout.event, emissions, fanout.listeners,
+                          Pacing::Sequential);
+    });
+  }
+  run_case(filter, "10,000 emits to 1, native (deliveries/s)", [&] {
+    return measure_native(started, Bare::SameLoop, kSingleEvent, kSingleEmissions, 1, Pacing::AllAtOnce);
   });
-  run_case(filter, "1 emit to 1,000, page (deliveries/s)", [&] {
-    return measure_page(started, kFanoutEvent, kFanoutEmissions, kFanoutListeners, Pacing::Sequential);
+  run_case(filter, "10,000 emits to 1, page (deliveries/s)", [&] {
+    return measure_page(started, Bare::SameLoop, kSingleEvent, kSingleEmissions, 1, Pacing::AllAtOnce);
   });
-  run_case(filter, "10,000 emits to 1, native (deliveries/s)",
-           [&] { return measure_native(started, kSingleEvent, kSingleEmissions, 1, Pacing::AllAtOnce); });
-  run_case(filter, "10,000 emits to 1, page (deliveries/s)",
-           [&] { return measure_page(started, kSingleEvent, kSingleEmissions, 1, Pacing::AllAtOnce); });
   // Both columns ours: a page emission against the plainest invoke, each 10,000 sent at once.
   run_case(filter, "10,000 emits to 1, page, against 10,000 invokes", [&] {
     return measure([&](Side side) {

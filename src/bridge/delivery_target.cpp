@@ -47,14 +47,15 @@ Audience Audience::to(DeliveryTarget target) {
 
 bool Audience::names(const DeliveryTarget& listener) const {
   const auto kind = listener.kind;
-  const bool same_label = listener.label == m_target.label;
+  // Compared only where the kind leaves it open: an emission walks every listener of its event.
+  auto same_label = [&] { return listener.label == m_target.label; };
   switch (m_scope) {
     case Scope::Everyone:
       return true;
     case Scope::Window:
-      return same_label && (kind == Kind::Window || kind == Kind::WebviewWindow);
+      return (kind == Kind::Window || kind == Kind::WebviewWindow) && same_label();
     case Scope::Webview:
-      return same_label && (kind == Kind::Webview || kind == Kind::WebviewWindow);
+      return (kind == Kind::Webview || kind == Kind::WebviewWindow) && same_label();
     case Scope::To:
       break;
   }
@@ -64,11 +65,11 @@ bool Audience::names(const DeliveryTarget& listener) const {
     case Kind::App:
       return kind == Kind::App;
     case Kind::AnyLabel:
-      return same_label && kind != Kind::Any && kind != Kind::App;
+      return kind != Kind::Any && kind != Kind::App && same_label();
     case Kind::Window:
     case Kind::Webview:
     case Kind::WebviewWindow:
-      return same_label && (kind == m_target.kind || kind == Kind::AnyLabel);
+      return (kind == m_target.kind || kind == Kind::AnyLabel) && same_label();
   }
   return false;
 }

@@ -63,6 +63,8 @@ class Audience {
   // Whether the listener's own target names this audience; a listener with target Any does not count
   // (except for `everyone`, which names every listener).
   bool names(const DeliveryTarget& listener) const;
+  // Whether the emission reaches every listener, whatever its target.
+  bool reaches_everyone() const { return m_scope == Scope::Everyone; }
   // Whether the emission reaches the listener: listeners with target Any hear every emission.
   bool reaches(const DeliveryTarget& listener) const {
     return listener.kind == DeliveryTarget::Kind::Any || names(listener);

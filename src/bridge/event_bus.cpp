@@ -80,8 +80,7 @@ Result<void> EventBus::deliver(std::string_view event, const Json& payload, cons
   auto checked = check_event_name(event);
   if (!checked) return checked.take_error();
   VELTRANE_TRY(envelope, event_envelope_script(event, payload));
-  auto found =
-      m_registry.collect(event, [&](const DeliveryTarget& listener) { return audience.reaches(listener); });
+  auto found = m_registry.collect(event, audience);
   // Web views that went away in the meantime are skipped; their part goes when they are removed.
   for (const auto& [webview, ids] : found) {
     if (auto page = m_lookup(webview)) page->evaluate_script(emit_script(envelope, ids));

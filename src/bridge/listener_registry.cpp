@@ -123,8 +123,12 @@ void ListenerRegistry::remove_webviews(std::span<const std::string> webviews) {
   }
 }
 
-std::vector<WebviewListeners> ListenerRegistry::collect(std::string_view event, const Filter& filter) const {
+std::vector<WebviewListeners> ListenerRegistry::collect(std::string_view event,
+                                                        const Audience& audience) const {
   std::vector<WebviewListeners> found;
+  // An emission to everyone takes every listener: with thousands of them, a test of each would be
+  // a good part of the emission's native cost.
+  const bool everyone = audience.reaches_everyone();
   std::lock_guard lock(m_mutex);
   for (const auto& [webview, part] : m_webviews) {
     const auto& events = part.shown.events;
@@ -133,7 +137,7 @@ std::vector<WebviewListeners> ListenerRegistry::collect(std::string_view event, 
     std::vector<EventId> ids;
     ids.reserve(event_it->second.size());
     for (const auto& listener : event_it->second) {
-      if (filter(listener.target)) ids.push_back(listener.id);
+      if (everyone || audience.reaches(listener.target)) ids.push_back(listener.id);
     }
     if (!ids.empty()) found.push_back({webview, std::move(ids)});
   }

@@ -63,8 +63,9 @@ class ListenerRegistry {
   void remove_webview(std::string_view webview);
   void remove_webviews(std::span<const std::string> webviews);
 
-  // Per web view with at least one listener of `event` that passes `filter`, those listeners' ids.
-  std::vector<WebviewListeners> collect(std::string_view event, const Filter& filter) const;
+  // Per web view with at least one listener of `event` that the emission reaches, those
+  // listeners' ids.
+  std::vector<WebviewListeners> collect(std::string_view event, const Audience& audience) const;
   // Whether any web view has a listener of `event` that passes `filter`.
   bool has_listener(std::string_view event, const Filter& filter) const;
 
