@@ -5,10 +5,10 @@ veltrane_unit_test(bridge_declarations_test
 
 # Each probe compiles declarations/declaration_probe.cpp with one case switched on, with the
 # include paths the bridge's own sources use: the sound case compiles, each mistake must fail
-# with the compiler message that names it.
+# with the compiler message that names it (a pattern that GCC's and Clang's wordings both meet).
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/declaration_include_paths.txt
      CONTENT "$<JOIN:$<TARGET_PROPERTY:veltrane_bridge,INCLUDE_DIRECTORIES>,\n>\n")
-# case, and `compiles` or a text the compiler's message must hold
+# case, and `compiles` or a regular expression the compiler's message must match
 set(declaration_probes
   SOUND                      compiles
   TYPE_TEXT_OF_ANOTHER_KIND  declared_type_text_does_not_start_with_the_json_kind_its_cpp_type_reads
@@ -17,8 +17,8 @@ set(declaration_probes
   HANDLER_OUT_OF_ORDER       "a handler takes what its run mode hands it"
   HANDLER_OF_ANOTHER_TYPE    "a handler takes what its run mode hands it"
   HANDLER_MISSING_AN_ARGUMENT "a handler takes what its run mode hands it"
-  HANDLER_READS_THE_CALL_BY_NAME "is private within this context"
-  HANDLER_DECODES_AN_UNDECLARED_ARGUMENT "is private within this context"
+  HANDLER_READS_THE_CALL_BY_NAME "::args\\(\\).* is private within this context|'args' is a private member"
+  HANDLER_DECODES_AN_UNDECLARED_ARGUMENT "::decode\\(.* is private within this context|'decode' is a private member"
 )
 list(LENGTH declaration_probes count)
 math(EXPR last "${count} - 1")

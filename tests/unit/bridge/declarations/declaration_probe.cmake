@@ -1,6 +1,6 @@
 # Compiles SOURCE with the case CASE switched on (-DPROBE_<CASE>) and the include paths listed in
-# INCLUDE_PATHS, and checks the outcome: EXPECTED is `compiles`, or a text the compiler's message
-# must hold.
+# INCLUDE_PATHS, and checks the outcome: EXPECTED is `compiles`, or a regular expression the
+# compiler's message must match.
 file(STRINGS "${INCLUDE_PATHS}" paths)
 # The compiler searches /usr/include last by itself; named with -I it would come before the
 # C++ library's own headers.
@@ -18,8 +18,8 @@ elseif(status EQUAL 0)
 else()
   # GCC quotes with typographic marks in a UTF-8 locale, with ASCII ones otherwise.
   string(REPLACE "‘" "'" output "${output}")
-  string(FIND "${output}" "${EXPECTED}" at)
-  if(at EQUAL -1)
+  string(REGEX MATCH "${EXPECTED}" found "${output}")
+  if(NOT found)
     message(FATAL_ERROR "${CASE} failed, but not with \"${EXPECTED}\":\n${output}")
   endif()
 endif()
