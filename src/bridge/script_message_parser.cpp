@@ -312,9 +312,10 @@ class TransportEnvelope {
   std::optional<ScriptMessage> read() {
     ScriptMessage message;
     std::string_view cmd, key;
-    if (!literal(R"({"cmd":")") || !plain_text(cmd) || !literal(R"(","callback":)") || !id(message.callback) ||
-        !literal(R"(,"error":)") || !id(message.error) || !literal(R"(,"payload":)") ||
-        !key_at_end(key) || !options_at_end(message.custom_protocol_ipc_blocked))
+    if (!literal(R"({"cmd":")") || !plain_text(cmd) || !literal(R"(","callback":)") ||
+        !id(message.callback) || !literal(R"(,"error":)") || !id(message.error) ||
+        !literal(R"(,"payload":)") || !key_at_end(key) ||
+        !options_at_end(message.custom_protocol_ipc_blocked))
       return std::nullopt;
     // What is left is the payload. Inside the message's object, it has one level less to nest.
     if (m_rest == "{}") {

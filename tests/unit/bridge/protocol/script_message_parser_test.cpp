@@ -127,9 +127,11 @@ TEST(ScriptMessageParser, TheTransportsOwnTextReadsAsAnyOtherSpacing) {
       transport_text("c", "1", R"("text")"),
       transport_text("c", "1", R"({"__proto__":{"x":1}})"),
       // The envelope's own tail inside the payload: the last one is the envelope's.
-      transport_text("c", "1",
-                     R"({"x":1,"options":{"customProtocolIpcBlocked":false},"__SHELL_INVOKE_KEY__":"inner"})"),
-      transport_text("c", "1", R"("\",\"options\":{\"customProtocolIpcBlocked\":false},\"__SHELL_INVOKE_KEY__\":\"s\"}")"),
+      transport_text(
+          "c", "1", R"({"x":1,"options":{"customProtocolIpcBlocked":false},"__SHELL_INVOKE_KEY__":"inner"})"),
+      transport_text(
+          "c", "1",
+          R"("\",\"options\":{\"customProtocolIpcBlocked\":false},\"__SHELL_INVOKE_KEY__\":\"s\"}")"),
       transport_text("c", "1", " { } "),
       transport_text("c", "1", nested),
       transport_text(R"(plugin:caf\u00e9|x)", "1", "{}", "true", ""),
@@ -166,14 +168,16 @@ TEST(ScriptMessageParser, TheTransportsShapeFailsAsTheReaderSays) {
       {transport_text("c", "01", "{}"), "parse error at line 1, column 24"},
       {transport_text("c", "1", R"({"a":1}})"), "parse error at line 1, column 53"},
       {transport_text("c", "1", ""), "parse error at line 1, column 45"},
-      {transport_text("c", "1", std::string(128, '[') + std::string(128, ']')), "nesting deeper than 128 levels"},
+      {transport_text("c", "1", std::string(128, '[') + std::string(128, ']')),
+       "nesting deeper than 128 levels"},
       {transport_text(R"(c\)", "1", "{}"), "parse error"},
       {transport_text("c", "1", "{}", "1"), "expected a boolean"},
   };
   for (const Case& c : cases) {
     auto message = parse_script_message(c.text);
     ASSERT_FALSE(message) << c.text;
-    EXPECT_NE(message.error().message.find(c.message), std::string::npos) << c.text << ": " << message.error().message;
+    EXPECT_NE(message.error().message.find(c.message), std::string::npos)
+        << c.text << ": " << message.error().message;
   }
 }
 
