@@ -301,9 +301,104 @@ class WellFormedMessage {
   std::size_t m_skipped_depth = 0;
 };
 
+// The envelope of a call without options of its own, exactly as the transport writes it, read by
+// position: only the payload goes through the JSON reader. The text around the payload is fixed
+// but for the command, the two ids and the key, so a text of this shape whose payload reads is the
+// message the readers below would make of it; any other text is left to them.
+class TransportEnvelope {
+ public:
+  explicit TransportEnvelope(std::string_view text) : m_rest(text) {}
+
+  std::optional<ScriptMessage> read() {
+    ScriptMessage message;
+    std::string_view cmd, key;
+    if (!literal(R"({"cmd":")") || !plain_text(cmd) || !literal(R"(","callback":)") ||
+        !id(message.callback) || !literal(R"(,"error":)") || !id(message.error) ||
+        !literal(R"(,"payload":)") || !key_at_end(key) ||
+        !options_at_end(message.custom_protocol_ipc_blocked))
+      return std::nullopt;
+    // What is left is the payload. Inside the message's object, it has one level less to nest.
+    if (m_rest == "{}") {
+      message.payload = Json::object();
+    } else {
+      JsonTreeBuilder builder(kMaxJsonDepth - 1);
+      if (!Json::sax_parse(m_rest, &builder)) return std::nullopt;
+      message.payload = builder.take();
+    }
+    message.cmd = cmd;
+    message.invoke_key = key;
+    return message;
+  }
+
+ private:
+  bool literal(std::string_view expected) {
+    if (!m_rest.starts_with(expected)) return false;
+    m_rest.remove_prefix(expected.size());
+    return true;
+  }
+
+  // Printable ASCII without escapes up to the closing quote, which stays in the rest.
+  static bool plain(char c) { return c >= 0x20 && c <= 0x7e && c != '\\' && c != '"'; }
+
+  bool plain_text(std::string_view& read) {
+    std::size_t end = 0;
+    while (end < m_rest.size() && plain(m_rest[end])) ++end;
+    if (end == m_rest.size() || m_rest[end] != '"') return false;
+    read = m_rest.substr(0, end);
+    m_rest.remove_prefix(end);
+    return true;
+  }
+
+  // A callback id as JSON writes one: decimal digits without a leading zero, at most 2^32 - 1.
+  bool id(CallbackId& read) {
+    std::size_t end = 0;
+    std::uint64_t value = 0;
+    while (end < m_rest.size() && end < 11 && m_rest[end] >= '0' && m_rest[end] <= '9')
+      value = value * 10 + static_cast<unsigned>(m_rest[end++] - '0');
+    if (end == 0 || (end > 1 && m_rest[0] == '0') || value > std::numeric_limits<CallbackId>::max())
+      return false;
+    read = static_cast<CallbackId>(value);
+    m_rest.remove_prefix(end);
+    return true;
+  }
+
+  // The key, the last member, taken from the end of the text.
+  bool key_at_end(std::string_view& read) {
+    constexpr std::string_view close = R"("})";
+    constexpr std::string_view member = R"(},"__SHELL_INVOKE_KEY__":")";
+    if (!m_rest.ends_with(close)) return false;
+    m_rest.remove_suffix(close.size());
+    std::size_t start = m_rest.size();
+    while (start > 0 && plain(m_rest[start - 1])) --start;
+    read = m_rest.substr(start);
+    m_rest.remove_suffix(read.size());
+    if (!m_rest.ends_with(member)) return false;
+    m_rest.remove_suffix(member.size());
+    return true;
+  }
+
+  // The options as a call without its own has them, between the payload and the key.
+  bool options_at_end(bool& blocked) {
+    constexpr std::string_view flag = R"(,"options":{"customProtocolIpcBlocked":)";
+    for (bool value : {true, false}) {
+      std::string_view written = value ? "true" : "false";
+      if (!m_rest.ends_with(written)) continue;
+      m_rest.remove_suffix(written.size());
+      if (!m_rest.ends_with(flag)) return false;
+      m_rest.remove_suffix(flag.size());
+      blocked = value;
+      return true;
+    }
+    return false;
+  }
+
+  std::string_view m_rest;
+};
+
 }  // namespace
 
 Result<ScriptMessage> parse_script_message(std::string_view text) {
+  if (auto message = TransportEnvelope(text).read()) return std::move(message).value();
   if (auto message = WellFormedMessage().read(text)) return std::move(message).value();
   VELTRANE_TRY(root, parse_json_text(text));
   MessageReader reader(text);

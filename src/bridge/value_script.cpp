@@ -1,5 +1,6 @@
 #include "bridge/value_script.h"
 
+#include <charconv>
 #include <iterator>
 
 #include <fmt/format.h>
@@ -37,10 +38,23 @@ std::size_t parse_form_size(std::string_view text) {
   return size;
 }
 
+// A string of printable ASCII without escapes, as most small results are: valid JSON as it stands,
+// with no object in it, so it needs no check.
+bool plain_string_literal(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+  for (char c : text.substr(1, text.size() - 2))
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+  return true;
+}
+
 constexpr std::string_view kRunCallbackOpen = "window.__SHELL_INTERNALS__.runCallback(";
 
 // Writes the value script of `json_text` after what `script` holds already.
 Result<void> append_value_script(std::string& script, std::string_view json_text) {
+  if (plain_string_literal(json_text)) {
+    script += json_text;
+    return {};
+  }
   auto facts = check_json_text(json_text);
   if (!facts) return facts.take_error();
   bool structured = !json_text.empty() && (json_text.front() == '{' || json_text.front() == '[');
@@ -80,7 +94,9 @@ Result<std::string> run_callback_value_script(CallbackId id, std::string_view js
   // The opening, the id (at most ten digits), ", ", the text and ")" for the common small value.
   script.reserve(kRunCallbackOpen.size() + 13 + json_text.size());
   script += kRunCallbackOpen;
-  fmt::format_to(std::back_inserter(script), "{}, ", id);
+  char digits[10];
+  script.append(digits, std::to_chars(digits, digits + sizeof digits, id).ptr);
+  script += ", ";
   if (auto written = append_value_script(script, json_text); !written) return written.take_error();
   script += ')';
   return script;

@@ -47,6 +47,9 @@
   const surrogateEscape = '\\ud';
   const keyLiteral = stringify(invokeKey);
   const isFiniteNumber = Number.isFinite;
+  // The options of a call that gives none, as text, on either side of the scheme's failure.
+  const schemeOptions = '{"customProtocolIpcBlocked":false}';
+  const blockedOptions = '{"customProtocolIpcBlocked":true}';
   const keyHeaders = { __proto__: null, 'content-type': true, 'shell-callback': true, 'shell-error': true, 'shell-invoke-key': true };
   let schemeFailed = false;
   // A document that is being left has its requests cut off by the engine: that is not a failure of
@@ -186,7 +189,7 @@
   // the page's can change a member's value, never the options into something the native side
   // cannot read.
   function optionsJson(given) {
-    if (given === undefined || given === null) return `{"customProtocolIpcBlocked":${schemeFailed}}`;
+    if (given === undefined || given === null) return schemeFailed ? blockedOptions : schemeOptions;
     const flag = `"customProtocolIpcBlocked":${schemeFailed}`;
     const names = ownKeys(given);
     let text = '';
@@ -209,14 +212,26 @@
     return checked(`{${text}}`);
   }
 
+  // The last command key sent over the channel and its JSON text: calls of one command tend to
+  // follow each other, and both the check and the text depend on the key alone.
+  let lastCmd = null;
+  let lastCmdJson = '';
+  function cmdJson(cmd) {
+    if (cmd !== lastCmd) {
+      // A command key that is not well-formed text fails here as it does on the scheme, where the
+      // address is made from it, instead of reaching the native side as a message it cannot read.
+      encodeKey(cmd);
+      lastCmdJson = json(cmd);
+      lastCmd = cmd;
+    }
+    return lastCmdJson;
+  }
+
   // The page's values go through the replacer one by one; the envelope with the key is put
   // together as text, so no page code runs while the key is in reach.
   function sendOverChannel(message, cmd) {
-    // A command key that is not well-formed text fails here as it does on the scheme, where the
-    // address is made from it, instead of reaching the native side as a message it cannot read.
-    encodeKey(cmd);
     postToHandler(
-      `{"cmd":${json(cmd)},"callback":${idJson(message.callback)},"error":${idJson(message.error)},` +
+      `{"cmd":${cmdJson(cmd)},"callback":${idJson(message.callback)},"error":${idJson(message.error)},` +
         `"payload":${payloadJson(message.payload)},"options":${optionsJson(message.options)},` +
         `"__SHELL_INVOKE_KEY__":${keyLiteral}}`,
     );

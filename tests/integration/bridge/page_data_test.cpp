@@ -149,6 +149,8 @@ TEST_P(PageData, CallsThatFailWhileEncodingLeaveNoCallbacks) {
       {"BigInt payload", "shell.invoke('plugin:app|version', {n: 1n})", "TypeError"},
       {"cyclic payload", "shell.invoke('plugin:app|version', cyclic)", "TypeError"},
       {"lone surrogate in the command", "shell.invoke('plugin:app|\\ud800')", "URIError"},
+      // A key that failed is checked again: what is kept of a key is kept only once it was sent.
+      {"lone surrogate in the command, again", "shell.invoke('plugin:app|\\ud800')", "URIError"},
       {"lone surrogate in the payload", "shell.invoke('plugin:path|join', {paths: ['/a', 'b\\ud800']})",
        GetParam() == Transport::Scheme ? "parse error at line 1, column 24" : "TypeError"},
   };

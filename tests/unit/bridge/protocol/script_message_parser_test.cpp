@@ -107,6 +107,80 @@ TEST(ScriptMessageParser, ReadsEveryShapeAsTheTextSays) {
   }
 }
 
+// The text as the transport writes a call without options of its own, with `payload` as written.
+std::string transport_text(std::string_view cmd, std::string_view callback, std::string_view payload,
+                           std::string_view blocked = "true", std::string_view key = "k3y") {
+  return std::string(R"({"cmd":")") + std::string(cmd) + R"(","callback":)" + std::string(callback) +
+         R"(,"error":2,"payload":)" + std::string(payload) + R"(,"options":{"customProtocolIpcBlocked":)" +
+         std::string(blocked) + R"(},"__SHELL_INVOKE_KEY__":")" + std::string(key) + R"("})";
+}
+
+// The transport's own texts read as they read with a space after the opening brace, which only
+// the general readers take: the same command, ids, payload with its key order, flag and key.
+TEST(ScriptMessageParser, TheTransportsOwnTextReadsAsAnyOtherSpacing) {
+  const std::string nested = std::string(127, '[') + std::string(127, ']');
+  const std::string texts[] = {
+      transport_text("plugin:app|version", "3735928559", "{}"),
+      transport_text("c", "0", R"({"b":1,"a":[true,null,-1,1.5,"s",{}],"b":{"z":[]}})", "false"),
+      transport_text("c", "4294967295", "null"),
+      transport_text("c", "1", R"([1,2,255])"),
+      transport_text("c", "1", R"("text")"),
+      transport_text("c", "1", R"({"__proto__":{"x":1}})"),
+      // The envelope's own tail inside the payload: the last one is the envelope's.
+      transport_text(
+          "c", "1", R"({"x":1,"options":{"customProtocolIpcBlocked":false},"__SHELL_INVOKE_KEY__":"inner"})"),
+      transport_text(
+          "c", "1",
+          R"("\",\"options\":{\"customProtocolIpcBlocked\":false},\"__SHELL_INVOKE_KEY__\":\"s\"}")"),
+      transport_text("c", "1", " { } "),
+      transport_text("c", "1", nested),
+      transport_text(R"(plugin:caf\u00e9|x)", "1", "{}", "true", ""),
+      transport_text("plugin:cafÃ©|x", "1", "{}", "false", "kÃ©y"),
+  };
+  for (const std::string& text : texts) {
+    auto message = parse_script_message(text);
+    auto spaced = parse_script_message("{ " + text.substr(1));
+    ASSERT_TRUE(message && spaced) << text;
+    EXPECT_EQ(message->cmd, spaced->cmd) << text;
+    EXPECT_EQ(message->callback, spaced->callback) << text;
+    EXPECT_EQ(message->error, 2u) << text;
+    EXPECT_EQ(message->payload.dump(), spaced->payload.dump()) << text;
+    EXPECT_TRUE(message->headers.entries().empty()) << text;
+    EXPECT_EQ(message->custom_protocol_ipc_blocked, spaced->custom_protocol_ipc_blocked) << text;
+    EXPECT_EQ(message->invoke_key, spaced->invoke_key) << text;
+  }
+  auto first = parse_script_message(texts[0]);
+  EXPECT_EQ(first->cmd, "plugin:app|version");
+  EXPECT_EQ(first->callback, 3735928559u);
+  EXPECT_EQ(first->payload, Json::object());
+  EXPECT_TRUE(first->custom_protocol_ipc_blocked);
+  EXPECT_EQ(first->invoke_key, "k3y");
+}
+
+// Texts of the transport's shape that are not messages fail as the JSON reader says.
+TEST(ScriptMessageParser, TheTransportsShapeFailsAsTheReaderSays) {
+  struct Case {
+    std::string text;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {transport_text("c", "4294967296", "{}"), "expected u32"},
+      {transport_text("c", "01", "{}"), "parse error at line 1, column 24"},
+      {transport_text("c", "1", R"({"a":1}})"), "parse error at line 1, column 53"},
+      {transport_text("c", "1", ""), "parse error at line 1, column 45"},
+      {transport_text("c", "1", std::string(128, '[') + std::string(128, ']')),
+       "nesting deeper than 128 levels"},
+      {transport_text(R"(c\)", "1", "{}"), "parse error"},
+      {transport_text("c", "1", "{}", "1"), "expected a boolean"},
+  };
+  for (const Case& c : cases) {
+    auto message = parse_script_message(c.text);
+    ASSERT_FALSE(message) << c.text;
+    EXPECT_NE(message.error().message.find(c.message), std::string::npos)
+        << c.text << ": " << message.error().message;
+  }
+}
+
 TEST(ScriptMessageParser, NestingPastTheLimitFailsWhereverItIs) {
   const std::string too_deep = std::string(128, '[') + std::string(128, ']');
   const std::string texts[] = {

@@ -30,6 +30,7 @@ TEST(ValueScript, SmallAndScalarTextsStayLiterals) {
       "{\"a\":1}",
       "\"it's\"",
       "42",
+      "\"caf\xc3\xa9 \\\"quoted\\\"\"",
       array_text(10'240),
       "\"" + std::string(20'000, 'x') + "\"",  // large but not structured
       " " + array_text(20'000),                // does not begin with a bracket
@@ -86,7 +87,9 @@ TEST(ValueScript, LargeStructuredTextsGoThroughJsonParse) {
 }
 
 TEST(ValueScript, InvalidJsonIsAnError) {
-  for (std::string text : {std::string("{"), std::string(""), "[" + std::string(20'000, ' ') + "1,]"}) {
+  // Strings too: one that ends early, a raw control character, a lone quote.
+  for (std::string text : {std::string("{"), std::string(""), "[" + std::string(20'000, ' ') + "1,]",
+                           std::string(R"("a"b")"), std::string("\"\x01\""), std::string("\"")}) {
     auto script = value_script(text);
     ASSERT_FALSE(script) << text.substr(0, 20);
     EXPECT_NE(script.error().message.find("parse error at line 1"), std::string::npos)
