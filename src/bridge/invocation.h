@@ -51,6 +51,7 @@ class Invocation {
     return read(std::get<Arguments>(m_args));
   }
 
+  // A built body is read as it is; a checked text is kept for read_arguments to build from.
   static std::variant<Arguments, CheckedJsonText> arguments_of(std::string command, CallPayload body) {
     if (auto* text = std::get_if<CheckedJsonText>(&body)) return std::move(*text);
     if (auto* json = std::get_if<Json>(&body)) return Arguments(std::move(command), std::move(*json));
