@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bridge/header_value.h"
+#include "bridge/json_members.h"
 #include "bridge/json_text.h"
 #include "bridge/scheme_request_parser.h"
 #include "fuzz_check.h"
@@ -69,10 +70,23 @@ void check_call(std::string_view uri_path, const Headers& headers, const Bytes& 
     check(std::get<Bytes>(call.body) == body, "a binary body is kept byte for byte");
   } else {
     check(media_type == "application/json", "only JSON and binary bodies are read", media_type);
-    const auto& value = std::get<Json>(call.body);
     std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
-    check(body.empty() ? value == Json::object() : value == *parse_json_text(text),
-          "a JSON body is its parsed value");
+    if (const auto* kept = std::get_if<CheckedJsonText>(&call.body)) {
+      check(kept->text == body, "a JSON body kept as text is the request's text");
+      auto whole = parse_json_text(text);
+      check(bool(whole), "a JSON body kept as text reads without failing");
+      if (whole->is_object()) {
+        for (const auto& [name, value] : whole->items()) {
+          const std::string_view names[] = {name};
+          check(json_members(text, names) == Json{{name, value}},
+                "a member read from the text is the member of the parsed value");
+        }
+      }
+    } else {
+      const auto& value = std::get<Json>(call.body);
+      check(body.empty() ? value == Json::object() : value == *parse_json_text(text),
+            "a JSON body is its parsed value");
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "support/arguments.h"
@@ -31,13 +32,24 @@ class Headers {
   std::vector<std::pair<std::string, std::string>> m_entries;
 };
 
+// A JSON body kept as the text it came in: it has been checked whole, so only the members that a
+// command's declared arguments read need building.
+struct CheckedJsonText {
+  Bytes text;
+  std::string_view view() const { return {reinterpret_cast<const char*>(text.data()), text.size()}; }
+  bool operator==(const CheckedJsonText&) const = default;
+};
+
+// What a call carries to its command: a built JSON value, raw bytes, or a checked JSON text.
+using CallPayload = std::variant<Json, Bytes, CheckedJsonText>;
+
 // One parsed page call, from either transport.
 struct CommandCall {
   std::string command;
   CallbackId callback = 0;
   CallbackId error = 0;
   Url origin;
-  CallBody body;
+  CallPayload body;
   Headers headers;
   std::string invoke_key;
   // Message transport only: the page could not use the scheme, so replies must not use channels.

@@ -2,9 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "bridge/command_call.h"
+#include "bridge/json_members.h"
 #include "shell/application.h"
 #include "shell/webview.h"
 #include "shell/window.h"
@@ -39,14 +43,25 @@ class Invocation {
   template <typename... P>
   friend class Parameters;
 
-  const Arguments& args() const { return m_args; }
-template <typename... P>
-class Parameters;
+  // Hands `read` the call's arguments; of a body kept as text, only the members `names` are built.
+  template <typename Read>
+  auto read_arguments(std::span<const std::string_view> names, Read read) const {
+    if (const auto* text = std::get_if<CheckedJsonText>(&m_args))
+      return read(Arguments(m_command, json_members(text->view(), names)));
+    return read(std::get<Arguments>(m_args));
+  }
 
-  Invocation(std::string command, CallBody body, Headers headers, const std::shared_ptr<Webview>& webview,
+  // A built body is read as it is; a checked text is kept for read_arguments to build from.
+  static std::variant<Arguments, CheckedJsonText> arguments_of(std::string command, CallPayload body) {
+    if (auto* text = std::get_if<CheckedJsonText>(&body)) return std::move(*text);
+    if (auto* json = std::get_if<Json>(&body)) return Arguments(std::move(command), std::move(*json));
+    return Arguments(std::move(command), std::move(std::get<Bytes>(body)));
+  }
+
+  Invocation(std::string command, CallPayload body, Headers headers, const std::shared_ptr<Webview>& webview,
              Application& app)
       : m_command(command),
-        m_args(std::move(command), std::move(body)),
+        m_args(arguments_of(std::move(command), std::move(body))),
         m_headers(std::move(headers)),
         m_webview(webview),
         m_window(webview->window()),
@@ -55,7 +70,7 @@ class Parameters;
         m_app(&app) {}
 
   std::string m_command;
-  Arguments m_args;
+  std::variant<Arguments, CheckedJsonText> m_args;
   Headers m_headers;
   std::weak_ptr<Webview> m_webview;
   std::weak_ptr<Window> m_window;

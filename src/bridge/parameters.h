@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -121,7 +122,14 @@ class Parameters {
   template <typename Declared, typename F>
   friend class DeclaredHandler;
 
-  Result<Values> decode(const Invocation& call) const { return decode(call.args()); }
+  Result<Values> decode(const Invocation& call) const {
+    const auto names = std::apply(
+        [](const auto&... parameter) {
+          return std::array<std::string_view, sizeof...(P)>{parameter.declaration.name...};
+        },
+        m_parameters);
+    return call.read_arguments(names, [this](const Arguments& args) { return decode(args); });
+  }
 
   template <std::size_t I, typename Slots>
   void read_into(const Arguments& args, Slots& slots, std::optional<Error>& failure) const {

@@ -4,6 +4,8 @@ target_sources(veltrane_bridge PRIVATE
   channel_fetch.cpp
   channel_ref.cpp
   header_value.cpp
+  json_check.cpp
+  json_members.cpp
   json_position.cpp
   json_text.cpp
   page_channel.cpp

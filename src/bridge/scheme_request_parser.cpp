@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "bridge/header_value.h"
+#include "bridge/json_check.h"
 #include "bridge/json_text.h"
 #include "support/last_parsed_url.h"
 #include "support/percent_decode.h"
@@ -71,13 +72,15 @@ Result<CallbackId> callback_header(const Headers& headers, const HeaderTexts& te
   return *id;
 }
 
-Result<CallBody> call_body(std::string_view media_type, Bytes body) {
-  if (media_type == kOctetStream) return CallBody(std::move(body));
+Result<CallPayload> call_body(std::string_view media_type, Bytes body) {
+  if (media_type == kOctetStream) return CallPayload(std::move(body));
   if (media_type == kJson) {
-    if (body.empty()) return CallBody(Json::object());
+    if (body.empty()) return CallPayload(Json::object());
     std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+    // Most bodies pass the quick check; the reader then builds only what the command reads.
+    if (surely_valid_json(text)) return CallPayload(CheckedJsonText{std::move(body)});
     VELTRANE_TRY(value, parse_json_text(text));
-    return CallBody(std::move(value));
+    return CallPayload(std::move(value));
   }
   return fail(fmt::format("content type {} is not implemented", media_type));
 }

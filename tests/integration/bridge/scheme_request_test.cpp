@@ -60,6 +60,58 @@ TEST_F(SchemeRequests, ParseErrorsAreAnsweredWithTheirText) {
   }
 }
 
+// Page code: a POST of the JSON text `body` to `command`'s address with the page's own key, settled
+// as [status, Shell-Response, the reply] (a 500's reply is its text).
+std::string call_with_body(std::string_view command, const std::string& body, const std::string& key) {
+  return "const response = await fetch('ipc://localhost/' + encodeURIComponent(" +
+         json_string_literal(command) + "), " + post("{'Shell-Invoke-Key': " + json_string_literal(key) + "}",
+                                                     json_string_literal(body)) +
+         ");"
+         "const text = await response.text();"
+         "return [response.status, response.headers.get('Shell-Response'), "
+         "response.status === 200 ? JSON.parse(text) : text];";
+}
+
+TEST_F(SchemeRequests, DeclaredArgumentsAreReadFromTheBodyAsTheWholeBodyReads) {
+  start(test_page("<p>requests</p>"));
+  auto version = invoke("plugin:app|version");
+  ASSERT_TRUE(version.ok) << version.error;
+  // Over the size the key is checked first at, with strings that look like structure.
+  std::string unread = "[";
+  for (int i = 0; i < 4000; ++i) unread += R"({"s": "]}\"[{,", "n": -1.5e3, "on": [true, null]},)";
+  unread += "0]";
+  const std::string basename = "plugin:path|basename";
+  const std::string missing_path =
+      "invalid args `path` for command `basename`: command basename missing required key path";
+  struct Case {
+    std::string command;
+    std::string body;
+    Json expected;
+  };
+  const Case cases[] = {
+      // A member given twice counts by its last value; names count unescaped.
+      {basename, R"({"path": "/a/first.txt", "ext": null, "path": "/b/last.txt"})", {200, "ok", "last.txt"}},
+      {basename, R"({"p\u0061th": "/a/\u00e9t\u00e9.txt", "e\u0078t": ".txt"})", {200, "ok", "\u00e9t\u00e9"}},
+      {basename, R"({"unread": )" + unread + R"(, "path": "/x/far.txt"})", {200, "ok", "far.txt"}},
+      {"plugin:app|version", R"({"unread": )" + unread + "}", {200, "ok", version.value}},
+      {basename, "[{\"path\": \"/x\"}]", {200, "error", missing_path}},
+      {basename, "\"/x\"", {200, "error", missing_path}},
+      // A member nobody reads still fails the call as the reader fails it.
+      {basename, R"({"unread": "\ud800", "path": "/x"})", {}},
+      {basename, R"({"unread": [1e999], "path": "/x"})", {}},
+      {basename, R"({"path": "/x", "unread": )" + std::string(128, '[') + std::string(128, ']') + "}", {}},
+      {"plugin:app|version", R"({"unread": {"a": tru}})", {}},
+      {"plugin:app|version", R"({"unread": "\u00"})", {}},
+  };
+  for (const auto& c : cases) {
+    Json expected = c.expected;
+    if (expected.is_null()) expected = {500, nullptr, parse_json_text(c.body).error().message};
+    auto result = run_js(call_with_body(c.command, c.body, app().invoke_key()));
+    ASSERT_TRUE(result.ok) << c.body.substr(0, 80) << ": " << result.error;
+    EXPECT_EQ(result.value, expected) << c.body.substr(0, 80);
+  }
+}
+
 TEST_F(SchemeRequests, AnOpaqueOriginIsNotAValidUrl) {
   start(test_page("<p>requests</p>"));
   // A sandboxed frame has an opaque origin, which its requests carry as "null".

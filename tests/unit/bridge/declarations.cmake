@@ -17,7 +17,7 @@ set(declaration_probes
   HANDLER_OUT_OF_ORDER       "a handler takes what its run mode hands it"
   HANDLER_OF_ANOTHER_TYPE    "a handler takes what its run mode hands it"
   HANDLER_MISSING_AN_ARGUMENT "a handler takes what its run mode hands it"
-  HANDLER_READS_THE_CALL_BY_NAME "::args\\(\\).* is private within this context|'args' is a private member"
+  HANDLER_READS_THE_CALL_BY_NAME "::read_arguments\\(.* is private within this context|'read_arguments' is a private member"
   HANDLER_DECODES_AN_UNDECLARED_ARGUMENT "::decode\\(.* is private within this context|'decode' is a private member"
 )
 list(LENGTH declaration_probes count)

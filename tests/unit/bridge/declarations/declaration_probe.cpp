@@ -48,9 +48,10 @@ Command probe() {
 }
 #elif defined(PROBE_HANDLER_READS_THE_CALL_BY_NAME)
 Command probe() {
-  return command(
-      "set_text", arguments(kRid), "null", at_once,
-      [](const Invocation& call, ResourceId) -> Result<Json> { return call.args().required<Json>("text"); });
+  return command("set_text", arguments(kRid), "null", at_once, [](const Invocation& call, ResourceId) -> Result<Json> {
+    const std::string_view names[] = {"text"};
+    return call.read_arguments(names, [](const Arguments& args) { return args.required<Json>("text"); });
+  });
 }
 #elif defined(PROBE_HANDLER_DECODES_AN_UNDECLARED_ARGUMENT)
 Command probe() {

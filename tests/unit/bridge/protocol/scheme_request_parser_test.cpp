@@ -109,13 +109,17 @@ TEST(SchemeRequestParser, BodyFollowsTheMediaType) {
   struct Case {
     std::optional<std::string> content_type;
     std::string body;
-    CallBody expected;
+    CallPayload expected;
   };
   const Case cases[] = {
       {"application/json", "", Json::object()},
-      {"application/json", "[1, \"a\"] \r\n\t", Json::array({1, "a"})},
-      {"Application/JSON; charset=utf-8", "{\"a\":true}", Json{{"a", true}}},
-      {" application/json ;q=1", "null", Json(nullptr)},
+      // A JSON text that passes the quick check is kept as it came, to be read member by member.
+      {"application/json", "[1, \"a\"] \r\n\t", CheckedJsonText{bytes_of("[1, \"a\"] \r\n\t")}},
+      {"Application/JSON; charset=utf-8", "{\"a\":true}", CheckedJsonText{bytes_of("{\"a\":true}")}},
+      {" application/json ;q=1", "null", CheckedJsonText{bytes_of("null")}},
+      // Valid texts the check does not vouch for are built by the reader.
+      {"application/json", "\xEF\xBB\xBF{\"a\":1}", Json{{"a", 1}}},
+      {"application/json", "[1.5e308]", Json::array({1.5e308})},
       {"application/octet-stream", "{\"a\":1}", bytes_of("{\"a\":1}")},
       {std::nullopt, std::string("raw\x00\xFF", 5), bytes_of(std::string_view("raw\x00\xFF", 5))},
       // A value that is not visible text counts as absent.
