@@ -2,13 +2,17 @@
 // listeners and from 10,000 emissions to one listener, emitted natively through the event bus and
 // from the page with "plugin:event|emit". The bare engine hands the same emissions to a copy of the
 // page's own delivery function and listener store, and, for the fan-out rows against a plain loop,
-// calls the same handlers from a plain list. Needs a display: run it under tests/with-display.sh.
+// calls the same handlers from a plain list; from the page, its emissions travel on the wire ours
+// uses, a call on a scheme, and, in the rows "bare by message", as script messages. Needs a
+// display: run it under tests/with-display.sh.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -116,14 +120,20 @@ window.__fan = (() => {
       return calls / ((performance.now() - begin) / 1000);
     },
     // Deliveries per second of `emissions` emissions from the page, each reaching `listeners`;
-    // `sequential` waits for each emission's deliveries before the next.
-    // `side` is 'ours', 'bare' (the same loop) or 'plain' (the plain loop).
+    // `sequential` waits for each emission's deliveries before the next. `side` is 'ours', or the
+    // bare side's loop ('same' or 'plain') and its wire: 'scheme', a POST with the headers ours
+    // sends whose answer it reads, or 'message', a script message.
     fromPage: async (side, event, emissions, listeners, sequential) => {
       arm(sequential ? listeners : listeners * emissions, false);
       const payload = PAYLOAD;
+      const bareBody = () => JSON.stringify({event, payload, loop: side.loop});
       const emit = side === 'ours'
           ? () => internals.invoke('plugin:event|emit', {event, payload})
-          : () => window.webkit.messageHandlers.fanBare.postMessage(JSON.stringify({event, payload, side}));
+          : side.wire === 'message'
+          ? () => window.webkit.messageHandlers.fanBare.postMessage(bareBody())
+          : () => fetch('fanbare://localhost/emit', {method: 'POST', body: bareBody(), headers: {
+                'Content-Type': 'application/json', 'Shell-Callback': '1', 'Shell-Error': '2',
+                'Shell-Invoke-Key': '01234567890123456789'}}).then((response) => response.json());
       const answers = [];
       const begin = performance.now();
       for (let k = 0; k < emissions; k++) {
@@ -165,20 +175,56 @@ std::string bare_script(Bare bare, std::string_view event, const Json& payload) 
                      g_bare_listeners.find(event)->second);
 }
 
-// The bare page-side emission: the message is the envelope's JSON text with the loop it asks for,
-// parsed as any real handler must and handed on in one evaluate.
+// A bare page-side emission: its text is the envelope's JSON with the loop it asks for, parsed as
+// any real handler must and handed on in one evaluate.
+void deliver_bare(WebKitWebView* view, std::string_view text) {
+  Json message = Json::parse(text, nullptr, false);
+  const Bare bare = message["loop"] == "plain" ? Bare::PlainLoop : Bare::SameLoop;
+  std::string script = bare_script(bare, message["event"].get<std::string>(), message["payload"]);
+  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
 void on_fan_bare(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   G_GNUC_END_IGNORE_DEPRECATIONS
   char* text = jsc_value_to_string(value);
-  Json message = Json::parse(text, nullptr, false);
+  deliver_bare(WEBKIT_WEB_VIEW(view), text);
   g_free(text);
-  const Bare bare = message["side"] == "plain" ? Bare::PlainLoop : Bare::SameLoop;
-  std::string script = bare_script(bare, message["event"].get<std::string>(), message["payload"]);
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.data(),
-                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
+}
+
+// The bare emission on the wire ours uses: a POST whose body is the emission, delivered before it
+// is answered, as "emit" answers after its deliveries. The preflight is answered too, with the
+// CORS headers a cross-origin page needs, as our scheme answers them.
+void on_fan_bare_scheme(WebKitURISchemeRequest* request, gpointer view) {
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  const bool preflight = method && std::strcmp(method, "OPTIONS") == 0;
+  if (!preflight) {
+    std::string body;
+    if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
+      char chunk[4096];
+      for (gssize n; (n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr)) > 0;)
+        body.append(chunk, static_cast<std::size_t>(n));
+      g_object_unref(stream);
+    }
+    deliver_bare(WEBKIT_WEB_VIEW(view), body);
+  }
+  static constexpr std::string_view kAnswer = "null";
+  GBytes* answer = preflight ? g_bytes_new_static("", 0) : g_bytes_new_static(kAnswer.data(), kAnswer.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(answer);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(answer)));
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  soup_message_headers_append(headers, "Access-Control-Allow-Headers", "*");
+  soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Shell-Response");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_response_set_content_type(response, "application/json");
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(answer);
 }
 
 enum class Pacing { Sequential, AllAtOnce };
@@ -220,9 +266,14 @@ Figures measure_native(const BenchApplication& started, Bare bare, const char* e
       [&](Side side) { return native_rate(started, side, bare, event, emissions, listeners, pacing); });
 }
 
-Figures measure_page(const BenchApplication& started, Bare bare, const char* event, int emissions,
+// How the bare page sends its emissions: as ours does, or as a script message.
+enum class Wire { Scheme, Message };
+
+Figures measure_page(const BenchApplication& started, Bare bare, Wire wire, const char* event, int emissions,
                      int listeners, Pacing pacing) {
-  const char* bare_side = bare == Bare::PlainLoop ? "'plain'" : "'bare'";
+  const std::string bare_side =
+      fmt::format("{{loop: '{}', wire: '{}'}}", bare == Bare::PlainLoop ? "plain" : "same",
+                  wire == Wire::Scheme ? "scheme" : "message");
   return measure([&](Side side) {
     return run_js(started.view,
                   fmt::format("return await window.__fan.fromPage({}, {}, {}, {}, {});",
@@ -240,6 +291,12 @@ int run(const std::string& filter) {
   g_signal_connect(manager, "script-message-received::fanDone", G_CALLBACK(on_fan_done), nullptr);
   webkit_user_content_manager_register_script_message_handler(manager, "fanBare");
   g_signal_connect(manager, "script-message-received::fanBare", G_CALLBACK(on_fan_bare), started.view);
+  // On the application's own context, which is not the engine's default one.
+  WebKitWebContext* context = webkit_web_view_get_context(started.view);
+  webkit_web_context_register_uri_scheme(context, "fanbare", on_fan_bare_scheme, started.view, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "fanbare");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "fanbare");
 
   std::string helpers = replaced(std::string(kPageHelpers), "PAYLOAD", payload().dump());
   helpers = replaced(std::move(helpers), "BARE_LISTEN", bare_page_script(js::event_listen_js));
@@ -261,7 +318,13 @@ int run(const std::string& filter) {
                             Pacing::Sequential);
     });
     run_case(filter, fmt::format("1 emit to {}, page (deliveries/s)", fanout.shown), [&] {
-      return measure_page(started, Bare::SameLoop, fanout.event, emissions, fanout.listeners,
+      return measure_page(started, Bare::SameLoop, Wire::Scheme, fanout.event, emissions, fanout.listeners,
+                          Pacing::Sequential);
+    });
+    // The earlier bare side: a script message costs the page and the UI process less than a call
+    // on the scheme, so this row holds the wires' difference as well as the loop's.
+    run_case(filter, fmt::format("1 emit to {}, page, bare by message (deliveries/s)", fanout.shown), [&] {
+      return measure_page(started, Bare::SameLoop, Wire::Message, fanout.event, emissions, fanout.listeners,
                           Pacing::Sequential);
     });
   }
@@ -273,7 +336,7 @@ int run(const std::string& filter) {
                             Pacing::Sequential);
     });
     run_case(filter, fmt::format("1 emit to {}, page, vs plain loop (deliveries/s)", fanout.shown), [&] {
-      return measure_page(started, Bare::PlainLoop, fanout.event, emissions, fanout.listeners,
+      return measure_page(started, Bare::PlainLoop, Wire::Scheme, fanout.event, emissions, fanout.listeners,
                           Pacing::Sequential);
     });
   }
@@ -281,7 +344,12 @@ int run(const std::string& filter) {
     return measure_native(started, Bare::SameLoop, kSingleEvent, kSingleEmissions, 1, Pacing::AllAtOnce);
   });
   run_case(filter, "10,000 emits to 1, page (deliveries/s)", [&] {
-    return measure_page(started, Bare::SameLoop, kSingleEvent, kSingleEmissions, 1, Pacing::AllAtOnce);
+    return measure_page(started, Bare::SameLoop, Wire::Scheme, kSingleEvent, kSingleEmissions, 1,
+                        Pacing::AllAtOnce);
+  });
+  run_case(filter, "10,000 emits to 1, page, bare by message (deliveries/s)", [&] {
+    return measure_page(started, Bare::SameLoop, Wire::Message, kSingleEvent, kSingleEmissions, 1,
+                        Pacing::AllAtOnce);
   });
   // Both columns ours: a page emission against the plainest invoke, each 10,000 sent at once.
   run_case(filter, "10,000 emits to 1, page, against 10,000 invokes", [&] {
