@@ -6,9 +6,9 @@
 
 namespace veltrane {
 
-// What a document of the top-level frame says about itself: that it began, naming itself with a
-// random token only it knows ("started:<token>"), or that the engine restored it from its page
-// cache ("restored:<token>"). The token is 32 lower-case hexadecimal digits.
+// What a document of the top-level frame says about itself: its name, a random token only it knows,
+// as it goes into the engine's page cache with listeners to keep ("started:<token>"), or that the
+// engine restored it from there ("restored:<token>"). The token is 32 lower-case hexadecimal digits.
 struct DocumentMessage {
   enum class Kind { Started, Restored };
   Kind kind;

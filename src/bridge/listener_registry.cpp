@@ -41,6 +41,10 @@ void ListenerRegistry::commit_document(std::string_view webview, DocumentId docu
   if (webview_it == m_webviews.end())
     webview_it = m_webviews.emplace(std::string(webview), WebviewPart{}).first;
   auto& part = webview_it->second;
+  // The engine keeps one page per history entry, so the document leaving its entry is the only one
+  // there that may still come back: one kept there before was replaced when this one loaded, even
+  // if this one never named itself.
+  std::erase_if(part.left, [&](const Document& left) { return left.entry == part.shown.entry; });
   // Every document left takes a place in the engine's cache, even one that cannot come back to
   // anything here (no listeners, or never named).
   part.left.push_back(std::move(part.shown));

@@ -48,12 +48,13 @@ class ListenerRegistry {
            DocumentId document = 0);
   // The web view now shows `document`, at the entry `entry` of its history, which holds the
   // entries `history`. The listeners of the document it left stop hearing anything, but are kept,
-  // as the engine may keep that document in its page cache: while its entry stays in the history
-  // and it is among the last kCachedDocuments documents left.
+  // as the engine may keep that document in its page cache: while its entry stays in the history,
+  // no later document left that entry, and it is among the last kCachedDocuments documents left.
   void commit_document(std::string_view webview, DocumentId document, HistoryEntry entry = 0,
                        std::span<const HistoryEntry> history = {});
-  // The document shown now began and named itself `token`. Being new, it replaced whatever
-  // document the engine had kept at its history entry. Only the first name of a document counts.
+  // The document shown now named itself `token`, having listeners to keep as it goes into the page
+  // cache. It began at its history entry after any other document kept there, so it replaced that
+  // one. Only the first name of a document counts.
   void document_started(std::string_view webview, std::string_view token);
   // The document shown now is the one named `token`, restored from the page cache: the listeners
   // it had when it left count again. Ignored when the document shown has a name already.

@@ -188,6 +188,33 @@ TEST_P(PageCache, ForwardAfterBackEachPageHearsWithItsOwnListenersOnly) {
   close_ends_the_program();
 }
 
+// A page names itself only once it has listeners to keep: one that had none the first time it was
+// cached keeps the ones it registered after coming back.
+TEST_P(PageCache, APageThatListensOnlyAfterComingBackKeepsThoseListenersTheNextTime) {
+  if (GetParam().buttons) {
+    VELTRANE_NEEDS_SEAT();
+  }
+  open({"first", "second"});
+  go_to("second");
+  back("first");
+  ASSERT_EQ(restores(), 1) << "the engine did not keep the page in its cache";
+  listen("first", "ping", kAny);
+  hold_close();
+  go_to("second");
+  EXPECT_EQ(pinged("away"), Json::array());
+  back("first");
+  ASSERT_EQ(restores(), 2) << "the engine did not keep the page in its cache";
+  EXPECT_EQ(pinged("back"), Json::array({"first"}));
+  EXPECT_EQ(markers("first"), Json::array({"back"}));
+  ASSERT_TRUE(request_close(window()));
+  auto asked = run_js(
+      "while (!heard.some((h) => h.tag === 'close')) await new Promise((r) => setTimeout(r, 10));"
+      " return heard.filter((h) => h.tag === 'close').length;");
+  ASSERT_TRUE(asked.ok) << asked.error;
+  EXPECT_EQ(asked.value, 1);
+  EXPECT_FALSE(app().exiting());
+}
+
 // A page the engine no longer holds comes back as a new document: what the old one listened for
 // went with it.
 TEST_P(PageCache, APageTheEngineDroppedLeavesNothingBehind) {

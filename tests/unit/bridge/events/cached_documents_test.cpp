@@ -22,7 +22,8 @@ std::string token(char digit) {
 }
 
 // Drives the bus as the shell does for one web view "main": commits of its top-level frame at
-// history entries, and what its documents say about themselves.
+// history entries, and what its documents say about themselves (a document with listeners names
+// itself as it goes into the page cache, just before the next commit).
 class CachedDocumentsTest : public ::testing::Test {
  public:  // the cases' steps drive it too
   FakeWebviews m_webviews;
@@ -54,12 +55,12 @@ class CachedDocumentsTest : public ::testing::Test {
 
 TEST_F(CachedDocumentsTest, ARestoredDocumentHearsAgainWithItsListenersOnce) {
   commit(1, {1});
-  started('a');
   const EventId a = listen();
+  started('a');
   commit(2, {1, 2});
-  started('b');
   const EventId b = listen();
   EXPECT_EQ(reached(), std::vector<EventId>{b});
+  started('b');
 
   // Back: until the document says it was restored, nothing of it counts.
   commit(1, {1, 2});
@@ -112,6 +113,17 @@ TEST_F(CachedDocumentsTest, ADocumentTheEngineCanNoLongerRestoreLeavesNothingBeh
          t.started('d');
          t.commit(1, {1});
        }},
+      // Documents without listeners never name themselves.
+      {"fresh_document_without_listeners_at_its_entry",
+       [](CachedDocumentsTest& t) {
+         t.commit(1, {1, 2});
+         t.commit(2, {1, 2});
+       }},
+      {"reloaded_without_listeners",
+       [](CachedDocumentsTest& t) {
+         t.commit(1, {1});
+         t.commit(1, {1});
+       }},
       {"entry_left_the_history",
        [](CachedDocumentsTest& t) {
          t.commit(3, {2, 3});
@@ -141,8 +153,8 @@ TEST_F(CachedDocumentsTest, ADocumentTheEngineCanNoLongerRestoreLeavesNothingBeh
     SCOPED_TRACE(c.name);
     m_bus.remove_webview("main");
     commit(1, {1});
-    started('a');
     listen();
+    started('a');
     commit(2, {1, 2});
     started('b');
     c.then(*this);
@@ -155,14 +167,14 @@ TEST_F(CachedDocumentsTest, ADocumentTheEngineCanNoLongerRestoreLeavesNothingBeh
 TEST_F(CachedDocumentsTest, TheDocumentAboutToComeBackKeepsItsPlaceAmongTheCached) {
   // Two steps back over two cached documents, as history.go(-2) does.
   commit(1, {1});
-  started('a');
   const EventId a = listen();
+  started('a');
   commit(2, {1, 2});
+  listen();
   started('b');
-  listen();
   commit(3, {1, 2, 3});
-  started('c');
   listen();
+  started('c');
   commit(1, {1, 2, 3});
   restored('a');
   EXPECT_EQ(reached(), std::vector<EventId>{a});
