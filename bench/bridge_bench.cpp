@@ -45,14 +45,7 @@ bool read_bare_call(WebKitURISchemeRequest* request) {
   if (!headers) return false;
   for (const char* name : {"Content-Type", "Origin", "Shell-Callback", "Shell-Error", "Shell-Invoke-Key"})
     if (!soup_message_headers_get_one(headers, name)) return false;
-  std::string body;
-  if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
-    char chunk[4096];
-    for (gssize n; (n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr)) > 0;)
-      body.append(chunk, static_cast<std::size_t>(n));
-    g_object_unref(stream);
-  }
-  return !Json::parse(body, nullptr, false).is_discarded();
+  return !Json::parse(request_body(request), nullptr, false).is_discarded();
 }
 
 // The bare scheme: answers every call with the command's JSON reply, "/bytes/<n>" with n bytes,

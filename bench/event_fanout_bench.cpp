@@ -201,14 +201,7 @@ void on_fan_bare_scheme(WebKitURISchemeRequest* request, gpointer view) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   const bool preflight = method && std::strcmp(method, "OPTIONS") == 0;
   if (!preflight) {
-    std::string body;
-    if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
-      char chunk[4096];
-      for (gssize n; (n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr)) > 0;)
-        body.append(chunk, static_cast<std::size_t>(n));
-      g_object_unref(stream);
-    }
-    deliver_bare(WEBKIT_WEB_VIEW(view), body);
+    deliver_bare(WEBKIT_WEB_VIEW(view), request_body(request));
   }
   static constexpr std::string_view kAnswer = "null";
   GBytes* answer = preflight ? g_bytes_new_static("", 0) : g_bytes_new_static(kAnswer.data(), kAnswer.size());

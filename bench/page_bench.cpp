@@ -111,6 +111,17 @@ std::optional<Side> only_side() {
   return std::nullopt;
 }
 
+std::string request_body(WebKitURISchemeRequest* request) {
+  std::string body;
+  if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
+    char chunk[4096];
+    for (gssize n; (n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr)) > 0;)
+      body.append(chunk, static_cast<std::size_t>(n));
+    g_object_unref(stream);
+  }
+  return body;
+}
+
 double now_seconds() {
   return static_cast<double>(g_get_monotonic_time()) / 1e6;
 }

@@ -57,6 +57,9 @@ Json run_js(WebKitWebView* view, const std::string& body);
 
 void load(WebKitWebView* view, const std::string& address);
 
+// The whole body of a request on a bare scheme, read as a minimal handler must; empty when it has none.
+std::string request_body(WebKitURISchemeRequest* request);
+
 // Seconds on the monotonic clock.
 double now_seconds();
 

@@ -2,103 +2,64 @@
 
 #include <fmt/format.h>
 
+#include "bridge/json_walk.h"
 #include "support/json.h"
 
 namespace veltrane {
 
 namespace {
 
-// Walks a text that the reader has already accepted, so it checks nothing.
-class Walker {
+// Finds the end of the value that a member path reaches.
+class PathEnd {
  public:
-  explicit Walker(std::string_view text) : m_text(text) {}
+  explicit PathEnd(std::string_view text) : m_walk(text) {}
 
+  // The index of the last character of the value.
   std::size_t end_of(std::span<const std::string> path) {
-    skip_space();
-    while (!path.empty() && peek() == '{') {
-      std::size_t start = m_at;
+    m_walk.skip_space();
+    while (!path.empty() && m_walk.here() == '{') {
+      std::size_t start = m_walk.at();
       auto member = find_member(path.front());
       if (member == std::string_view::npos) {
-        m_at = start;
+        m_walk.move_to(start);
         break;
       }
-      m_at = member;
+      m_walk.move_to(member);
       path = path.subspan(1);
     }
-    return skip_value();
+    m_walk.skip_value();
+    return m_walk.at() - 1;
   }
 
  private:
-  char peek() const { return m_at < m_text.size() ? m_text[m_at] : '\0'; }
-
-  void skip_space() {
-    while (m_at < m_text.size() &&
-           (m_text[m_at] == ' ' || m_text[m_at] == '\t' || m_text[m_at] == '\n' || m_text[m_at] == '\r'))
-      ++m_at;
-  }
-
-  // At an opening quote; leaves m_at after the closing one.
-  void skip_string() {
-    ++m_at;
-    while (m_at < m_text.size() && m_text[m_at] != '"') m_at += m_text[m_at] == '\\' ? 2 : 1;
-    ++m_at;
-  }
-
-  // Skips the value at m_at and answers the index of its last character.
-  std::size_t skip_value() {
-    skip_space();
-    char first = peek();
-    if (first == '"') {
-      skip_string();
-    } else if (first == '{' || first == '[') {
-      std::size_t depth = 0;
-      do {
-        char c = peek();
-        if (c == '"') {
-          skip_string();
-          continue;
-        }
-        if (c == '{' || c == '[') ++depth;
-        if (c == '}' || c == ']') --depth;
-        ++m_at;
-      } while (depth > 0 && m_at < m_text.size());
-    } else {
-      while (m_at < m_text.size() &&
-             std::string_view(",]} \t\n\r").find(m_text[m_at]) == std::string_view::npos)
-        ++m_at;
-    }
-    return m_at - 1;
-  }
-
   // At an object; answers where the value of the last member called `name` starts, or npos.
   std::size_t find_member(std::string_view name) {
     std::size_t found = std::string_view::npos;
-    ++m_at;
+    m_walk.step();
     for (;;) {
-      skip_space();
-      if (peek() != '"') break;
-      std::size_t key_start = m_at;
-      skip_string();
-      auto key = Json::parse(m_text.substr(key_start, m_at - key_start)).get<std::string>();
-      skip_space();
-      ++m_at;  // ':'
-      skip_space();
-      if (key == name) found = m_at;
-      skip_value();
-      skip_space();
-      if (peek() == ',') ++m_at;
+      m_walk.skip_space();
+      if (m_walk.here() != '"') break;
+      std::size_t key_start = m_walk.at();
+      m_walk.skip_string();
+      auto key = Json::parse(m_walk.text().substr(key_start, m_walk.at() - key_start)).get<std::string>();
+      m_walk.skip_space();
+      m_walk.step();  // ':'
+      m_walk.skip_space();
+      if (key == name) found = m_walk.at();
+      m_walk.skip_value();
+      m_walk.skip_space();
+      if (m_walk.here() == ',') m_walk.step();
     }
     return found;
   }
 
-  std::string_view m_text;
-  std::size_t m_at = 0;
+  JsonWalk m_walk;
 };
 
 }  // namespace
 
 TextPosition json_value_end(std::string_view text, std::span<const std::string> path) {
-  std::size_t end = Walker(text).end_of(path);
+  std::size_t end = PathEnd(text).end_of(path);
   TextPosition position;
   std::size_t line_start = 0;
   for (std::size_t i = 0; i < end && i < text.size(); ++i) {
