@@ -26,9 +26,9 @@ void find_and_run(const OnMainThread<Target>& mode, const Invocation& invocation
   run_on_main_thread<Target>(aimed->target, std::move(resolver), std::move(aimed->work));
 }
 
-// Freeing the tree of a large body takes milliseconds; on the main thread that would hold up the
-// answer just given (the engine reads it from there), so a command that ran there leaves it to the
-// pool.
+// Freeing a large body takes time: milliseconds for a built tree, less for bytes or a text kept
+// unbuilt, whose buffer goes back to the system. On the main thread that would hold up the answer
+// just given (the engine reads it from there), so a command that ran there leaves it to the pool.
 constexpr std::size_t kReleasedElsewhereSize = 64 * 1024;
 
 void release(Invocation invocation, bool elsewhere) {
