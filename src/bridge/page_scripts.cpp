@@ -1,5 +1,7 @@
 #include "bridge/page_scripts.h"
 
+#include <fmt/format.h>
+
 #include "bridge_scripts_js.h"
 #include "event_scripts_js.h"
 #include "support/json.h"
@@ -8,24 +10,34 @@ namespace veltrane {
 
 namespace {
 
-// A script file that is a function expression, called with its values as one JSON literal.
-std::string call_with(std::string_view function_script, const Json& values) {
+// A script file that is a function expression, called with its values as one JSON literal and,
+// when named, a value of the enclosing script's.
+std::string call_with(std::string_view function_script, const Json& values, std::string_view shared = {}) {
   std::string script(function_script);
   script += "(";
   script += values.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (!shared.empty()) {
+    script += ", ";
+    script += shared;
+  }
   script += ");\n";
   return script;
 }
 
+// The payload of a call that gives none, shared by `invoke` and the transport and out of every
+// page's reach: the transport can tell it from any object a page hands over.
+constexpr std::string_view kDefaultPayload = "defaultPayload";
+
 }  // namespace
 
 PageScripts::PageScripts(std::string_view invoke_key, const std::vector<std::unique_ptr<Plugin>>& plugins) {
-  m_transport = call_with(js::transport_js, Json{{"invokeKey", std::string(invoke_key)}});
   // No prototype freezing: the security settings leave the page's prototypes writable.
   m_main = "(function () {\n";
+  m_main += fmt::format("const {} = Object.freeze({{ __proto__: null }});\n", kDefaultPayload);
+  m_main += call_with(js::transport_js, Json{{"invokeKey", std::string(invoke_key)}}, kDefaultPayload);
   m_main += call_with(js::pattern_js, Json{{"pattern", "brownfield"}});
   m_main += call_with(js::ipc_js, Json::object());
-  m_main += call_with(js::core_js, Json::object());
+  m_main += call_with(js::core_js, Json::object(), kDefaultPayload);
   m_main += js::event_delivery_js;
   m_main += "\n})();\n";
   for (const auto& plugin : plugins)
@@ -35,9 +47,8 @@ PageScripts::PageScripts(std::string_view invoke_key, const std::vector<std::uni
 std::vector<std::string> PageScripts::for_webview(std::string_view window_label,
                                                   std::string_view webview_label) const {
   std::vector<std::string> scripts;
-  scripts.reserve(4 + m_plugin_scripts.size());
+  scripts.reserve(3 + m_plugin_scripts.size());
   scripts.emplace_back(js::bootstrap_js);
-  scripts.push_back(m_transport);
   scripts.push_back(call_with(js::metadata_js, Json{{"windowLabel", std::string(window_label)},
                                                     {"webviewLabel", std::string(webview_label)}}));
   scripts.push_back(m_main);

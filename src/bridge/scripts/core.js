@@ -1,5 +1,6 @@
-// The page side of the invoke protocol: the callback registry and `invoke`.
-(function () {
+// The page side of the invoke protocol: the callback registry and `invoke`. A call without a
+// payload hands the transport `defaultPayload`, which stands for a fresh empty object.
+(function (_values, defaultPayload) {
   const internals = window.__SHELL_INTERNALS__;
   const callbacks = new Map();
   const define = (name, value) => Object.defineProperty(internals, name, { value });
@@ -66,7 +67,7 @@
 
   // A call's two callbacks are registered directly, each dropping both when it runs: the same
   // entries as two one-time callbacks, with a closure and a call level less for each.
-  define('invoke', (cmd, payload = {}, options) =>
+  define('invoke', (cmd, payload = defaultPayload, options) =>
     new Promise((resolve, reject) => {
       const callback = freeId();
       callbacks.set(callback, (result) => {

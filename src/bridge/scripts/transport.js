@@ -10,7 +10,10 @@
 // What either transport uses to write a call or to read its answer is taken at document start
 // too, the same for both: a page's replacement can neither make one transport run another
 // command or send another body than the other would, nor leave a call without its answer.
-(function ({ invokeKey }) {
+//
+// `defaultPayload` stands for the fresh empty object of a call that gives no payload: no page can
+// hold it, so it tells such a call from any object a page hands over.
+(function ({ invokeKey }, defaultPayload) {
   const internals = window.__SHELL_INTERNALS__;
   const method = (fn) => Function.prototype.call.bind(fn);
   const nativeFetch = window.fetch.bind(window);
@@ -51,6 +54,12 @@
   const schemeOptions = '{"customProtocolIpcBlocked":false}';
   const blockedOptions = '{"customProtocolIpcBlocked":true}';
   const keyHeaders = { __proto__: null, 'content-type': true, 'shell-callback': true, 'shell-error': true, 'shell-invoke-key': true };
+  const hasOwn = Object.hasOwn;
+  const prototypeOf = Object.getPrototypeOf;
+  const hasInstance = Symbol.hasInstance;
+  const ObjectPrototype = Object.prototype;
+  const FunctionPrototype = Function.prototype;
+  const TypedArray = prototypeOf(Uint8Array);
   let schemeFailed = false;
   // A document that is being left has its requests cut off by the engine: that is not a failure of
   // the scheme, and a call resent now might run twice. The page begins to leave at "beforeunload"
@@ -97,6 +106,34 @@
       return value.__SHELL_TO_IPC_KEY__();
     }
     return value;
+  }
+
+  // `instanceof` on a built-in constructor that has the one Symbol.hasInstance of
+  // Function.prototype, which cannot be changed, runs nothing of the page's.
+  function builtInInstanceof(constructor, parent) {
+    return prototypeOf(constructor) === parent && !hasOwn(constructor, hasInstance);
+  }
+
+  // Writing an empty object of ours looks up toJSON and __SHELL_TO_IPC_KEY__ through
+  // Object.prototype and runs the replacer's `instanceof` tests. When none of these can reach a
+  // page's getter or function, the text is "{}" and writing it would run nothing of the page's.
+  function emptyObjectWritesSilently() {
+    return (
+      !hasOwn(ObjectPrototype, 'toJSON') &&
+      !hasOwn(ObjectPrototype, '__SHELL_TO_IPC_KEY__') &&
+      builtInInstanceof(NativeMap, FunctionPrototype) &&
+      builtInInstanceof(NativeArrayBuffer, FunctionPrototype) &&
+      builtInInstanceof(NativeUint8Array, TypedArray) &&
+      builtInInstanceof(TypedArray, FunctionPrototype)
+    );
+  }
+
+  // The empty object that the default payload stands for, made when a page's code could see it,
+  // and once only: a fallback to the channel writes the object the scheme wrote.
+  function madePayload(message) {
+    const payload = {};
+    message.payload = payload;
+    return payload;
   }
 
   // An Array payload goes as bytes on the scheme and as its values in a message: only values that
@@ -161,7 +198,10 @@
     return typeof id === 'number' && isFiniteNumber(id) ? '' + id : json(id);
   }
 
-  function payloadJson(payload) {
+  function payloadJson(message) {
+    let payload = message.payload;
+    if (payload === defaultPayload && !emptyObjectWritesSilently()) payload = madePayload(message);
+    if (payload === defaultPayload) return '{}';
     return isArray(payload) ? `[${joinBytes(byteValues(payload), ',')}]` : json(payload);
   }
 
@@ -232,7 +272,7 @@
   function sendOverChannel(message, cmd) {
     postToHandler(
       `{"cmd":${cmdJson(cmd)},"callback":${idJson(message.callback)},"error":${idJson(message.error)},` +
-        `"payload":${payloadJson(message.payload)},"options":${optionsJson(message.options)},` +
+        `"payload":${payloadJson(message)},"options":${optionsJson(message.options)},` +
         `"__SHELL_INVOKE_KEY__":${keyLiteral}}`,
     );
   }
@@ -271,10 +311,14 @@
   }
 
   function sendOverScheme(message, cmd) {
-    const payload = message.payload;
+    let payload = message.payload;
+    if (payload === defaultPayload && !emptyObjectWritesSilently()) payload = madePayload(message);
     let contentType = 'application/octet-stream';
     let body;
-    if (payload instanceof NativeArrayBuffer || isView(payload)) {
+    if (payload === defaultPayload) {
+      contentType = 'application/json';
+      body = '{}';
+    } else if (payload instanceof NativeArrayBuffer || isView(payload)) {
       body = payload;
     } else if (isArray(payload)) {
       body = byteValues(payload);

@@ -172,6 +172,76 @@ TEST_P(PageData, CallsThatFailWhileEncodingLeaveNoCallbacks) {
   EXPECT_EQ(invoke("plugin:app|version").value, "2.3.0");
 }
 
+// A call without a payload sends an empty object of its own: every hook of the page's that writing
+// one runs sees a fresh empty object, as for a call that passes `{}`, and what a hook answers is sent.
+TEST_P(PageData, ACallWithoutAPayloadRunsThePagesHooksAsAnEmptyObjectDoes) {
+  struct Case {
+    const char* name;
+    const char* hook;  // installs the hook; calls `seen(this or the tested value)` each time it runs
+  };
+  const Case cases[] = {
+      {"toJSON getter on Object.prototype",
+       "Object.defineProperty(Object.prototype, 'toJSON', {configurable: true, get() { seen(this); }})"},
+      {"__SHELL_TO_IPC_KEY__ on Object.prototype",
+       "Object.defineProperty(Object.prototype, '__SHELL_TO_IPC_KEY__', {configurable: true,"
+       " get() { seen(this); }})"},
+      {"Symbol.hasInstance of Map",
+       "Object.defineProperty(Map, Symbol.hasInstance, {configurable: true, value(v) { seen(v); return false; }})"},
+      {"Symbol.hasInstance of ArrayBuffer",
+       "Object.defineProperty(ArrayBuffer, Symbol.hasInstance, {configurable: true,"
+       " value(v) { seen(v); return false; }})"},
+      {"Symbol.hasInstance of the typed arrays' constructor",
+       "Object.defineProperty(Object.getPrototypeOf(Uint8Array), Symbol.hasInstance, {configurable: true,"
+       " value(v) { seen(v); return false; }})"},
+      {"a prototype of Uint8Array's own",
+       "Object.setPrototypeOf(Uint8Array, Object.create(Object.getPrototypeOf(Uint8Array),"
+       " {[Symbol.hasInstance]: {value(v) { seen(v); return false; }}}))"},
+  };
+  open();
+  for (const auto& c : cases) {
+    auto result = run_js(std::string(R"(
+      const shell = window.__SHELL_INTERNALS__;
+      const records = [];
+      let objects = new Set();
+      const seen = (value) => {
+        if (typeof value !== 'object' || value === null) return;
+        records.push([Object.keys(value).length, Object.getPrototypeOf(value) === Object.prototype]);
+        objects.add(value);
+      };
+      const uninstall = ((saved) => () => {
+        delete Object.prototype.toJSON; delete Object.prototype.__SHELL_TO_IPC_KEY__;
+        for (const C of [Map, ArrayBuffer, Object.getPrototypeOf(Uint8Array)]) delete C[Symbol.hasInstance];
+        Object.setPrototypeOf(Uint8Array, saved);
+      })(Object.getPrototypeOf(Uint8Array));
+      const writes = [];
+      try {
+        )") + c.hook + R"(;
+        for (const call of [() => shell.invoke('plugin:app|version'), () => shell.invoke('plugin:app|version', {})]) {
+          records.length = 0;
+          objects = new Set();
+          await call();
+          writes.push([records.slice(), objects.size]);
+        }
+      } finally {
+        uninstall();
+      }
+      return writes;
+    )");
+    ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
+    ASSERT_EQ(result.value.size(), 2u) << c.name;
+    EXPECT_EQ(result.value[0], result.value[1]) << c.name;
+    EXPECT_FALSE(result.value[0][0].empty()) << c.name;
+  }
+  // A toJSON of the page's writes the body of a call that gives none.
+  auto written = run_js(R"(
+    Object.prototype.toJSON = function () { return {path: '/from/the/hook.txt'}; };
+    try { return await window.__SHELL_INTERNALS__.invoke('plugin:path|basename'); }
+    finally { delete Object.prototype.toJSON; }
+  )");
+  ASSERT_TRUE(written.ok) << written.error;
+  EXPECT_EQ(written.value, "hook.txt");
+}
+
 TEST_P(PageData, HeaderValuesTravelAsTextOnBothTransports) {
   open();
   unsigned data = queue(JsonText{R"({"fetched":true})"});
