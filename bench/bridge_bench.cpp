@@ -23,11 +23,14 @@
 namespace veltrane::bench {
 namespace {
 
-// Enough calls that one run takes about a second: shorter runs on a shared machine move too much.
-constexpr int kSequentialCalls = 2'000;
-constexpr int kParallelCalls = 10'000;
+// A rate is taken over kShortRuns pairs of short runs, about a tenth to a quarter of a second
+// each. The main threads' CPU is read over longer runs: another process's is counted in 10 ms
+// ticks.
+constexpr int kSequentialCalls = 400;
+constexpr int kParallelCalls = 2'000;
+constexpr int kCpuCalls = 10'000;
 constexpr int kInFlight = 64;
-constexpr int kBigRequestCalls = 40;
+constexpr int kBigRequestCalls = 8;
 constexpr const char* kCommand = "plugin:app|version";
 // What the bare handlers answer: the same JSON text as the command's reply.
 constexpr std::string_view kReply = "\"2.3.0\"";
@@ -202,7 +205,8 @@ std::string rate_script(Side side, const char* bare_call, int total, int in_flig
 // Calls/s for `total` calls with `in_flight` outstanding, ours against the bare wire and the floor.
 FloorFigures measure_rate(WebKitWebView* view, const char* bare_call, int total, int in_flight) {
   return measure_with_floor(
-      [&](Side side) { return run_js(view, rate_script(side, bare_call, total, in_flight)).get<double>(); });
+      [&](Side side) { return run_js(view, rate_script(side, bare_call, total, in_flight)).get<double>(); },
+      kShortRuns);
 }
 
 // CPU seconds the main thread of process `pid` has used: to the nanosecond for this process's own
@@ -244,7 +248,7 @@ std::vector<pid_t> web_processes() {
 
 enum class Process { Ui, Web };
 
-// Main-thread CPU microseconds per call over the same runs as measure_rate: of this process
+// Main-thread CPU microseconds per call over runs like measure_rate's, only longer: of this process
 // (the UI process, which here also runs the benchmark's own loop, on both sides alike), or of
 // the busiest web process.
 FloorFigures measure_cpu(WebKitWebView* view, const char* bare_call, int total, int in_flight,
@@ -282,7 +286,7 @@ Figures measure_bytes(WebKitWebView* view, Bridge& bridge, std::size_t size) {
                          ") throw new Error('short reply'); return (performance.now() - begin) / 1000;")
             .get<double>();
     return static_cast<double>(size) / (1 << 20) / seconds;
-  });
+  }, kShortRuns);
 }
 
 int run(const std::string& filter) {
@@ -321,9 +325,9 @@ int run(const std::string& filter) {
   run_floor_case(filter, "scheme, 64 in flight", "(calls/s)",
                  [&] { return measure_rate(view, "bareScheme", kParallelCalls, kInFlight); });
   run_floor_case(filter, "scheme, 64 in flight, UI main", "(CPU us/call)",
-                 [&] { return measure_cpu(view, "bareScheme", kParallelCalls, kInFlight, Process::Ui); });
+                 [&] { return measure_cpu(view, "bareScheme", kCpuCalls, kInFlight, Process::Ui); });
   run_floor_case(filter, "scheme, 64 in flight, web main", "(CPU us/call)",
-                 [&] { return measure_cpu(view, "bareScheme", kParallelCalls, kInFlight, Process::Web); });
+                 [&] { return measure_cpu(view, "bareScheme", kCpuCalls, kInFlight, Process::Web); });
   run_js(view, "return window.__bench.bigPayload();");
   run_floor_case(filter, "scheme, 1 MiB JSON request", "(calls/s)",
                  [&] { return measure_rate(view, "bigBare", kBigRequestCalls, 1); });
@@ -339,9 +343,9 @@ int run(const std::string& filter) {
   run_floor_case(filter, "message, 64 in flight", "(calls/s)",
                  [&] { return measure_rate(view, "bareMessage", kParallelCalls, kInFlight); });
   run_floor_case(filter, "message, 64 in flight, UI main", "(CPU us/call)",
-                 [&] { return measure_cpu(view, "bareMessage", kParallelCalls, kInFlight, Process::Ui); });
+                 [&] { return measure_cpu(view, "bareMessage", kCpuCalls, kInFlight, Process::Ui); });
   run_floor_case(filter, "message, 64 in flight, web main", "(CPU us/call)",
-                 [&] { return measure_cpu(view, "bareMessage", kParallelCalls, kInFlight, Process::Web); });
+                 [&] { return measure_cpu(view, "bareMessage", kCpuCalls, kInFlight, Process::Web); });
   // Both columns bare: the engine's reply to a script message against one evaluate per reply.
   run_case(filter, "bare message, 64 in flight, reply vs evaluate", [&] {
     return measure([&](Side side) {
@@ -349,7 +353,7 @@ int run(const std::string& filter) {
                                       side == Side::Bare ? "bareMessage" : "bareMessageReply", kParallelCalls,
                                       kInFlight))
           .get<double>();
-    });
+    }, kShortRuns);
   });
   return 0;
 }

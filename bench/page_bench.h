@@ -20,7 +20,11 @@
 
 namespace veltrane::bench {
 
+// Pairs of runs per case. A call rate is taken over many short pairs instead: the machine's load
+// moves over seconds, so the two runs of a short pair see nearly the same machine, and their ratio
+// moves far less than that of two runs of a second each (bench/README.md, "Short pairs").
 constexpr int kRuns = 7;
+constexpr int kShortRuns = 31;
 
 // Pages served on loopback: "/" for the scheme transport, "/messages" under a policy that
 // forbids fetching the "ipc" scheme, so the bridge falls back to script messages there.
@@ -65,7 +69,7 @@ double now_seconds();
 
 double median(std::vector<double> values);
 
-// The medians of kRuns runs of ours and of the bare engine, taken in alternation after one
+// The medians of `runs` runs of ours and of the bare engine, taken in alternation after one
 // warm-up run of each, so both sides see the same load on the machine; the median of the
 // per-pair ratios and their range.
 struct Figures {
@@ -87,14 +91,14 @@ std::optional<Side> only_side();
 Figures figures(const std::vector<double>& ours, const std::vector<double>& bare);
 
 template <typename Run>
-Figures measure(Run run) {
+Figures measure(Run run, int runs = kRuns) {
   const auto only = only_side();
   auto run_side = [&](Side side) { return only && *only != side ? 1.0 : run(side); };
   run_side(Side::Ours);
   run_side(Side::Bare);
   std::vector<double> ours;
   std::vector<double> bare;
-  for (int i = 0; i < kRuns; ++i) {
+  for (int i = 0; i < runs; ++i) {
     ours.push_back(run_side(Side::Ours));
     bare.push_back(run_side(Side::Bare));
   }
@@ -110,14 +114,14 @@ struct FloorFigures {
 };
 
 template <typename Run>
-FloorFigures measure_with_floor(Run run) {
+FloorFigures measure_with_floor(Run run, int runs = kRuns) {
   const auto only = only_side();
   auto run_side = [&](Side side) { return only && *only != side ? 1.0 : run(side); };
   for (Side side : {Side::Ours, Side::Floor, Side::Bare}) run_side(side);
   std::vector<double> ours;
   std::vector<double> floor;
   std::vector<double> bare;
-  for (int i = 0; i < kRuns; ++i) {
+  for (int i = 0; i < runs; ++i) {
     ours.push_back(run_side(Side::Ours));
     floor.push_back(run_side(Side::Floor));
     bare.push_back(run_side(Side::Bare));
