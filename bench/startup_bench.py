@@ -6,7 +6,12 @@ benchmark's own server), the PSS summed over the UI process and its web and netw
 that moment, and then, with the page idle for IDLE seconds, the UI process's CPU time and
 context switches (wake-ups). Run under a display (tests/with-display.sh).
 
-usage: startup_bench.py VELTRANE BARE PORT [RUNS] [IDLE]
+Start-up is also taken over PAIRS more alternating pairs that end at the load event: one start
+is about half a second, and the machine's load moves over seconds, so many short pairs give a
+steadier ratio than the few long rounds that measure idle cost. Its ratio is the median of the
+per-pair ratios over all the pairs, as the page benchmarks give theirs.
+
+usage: startup_bench.py VELTRANE BARE PORT [RUNS] [IDLE] [PAIRS]
 """
 
 import http.server
@@ -85,6 +90,7 @@ def wakeups(pid):
 
 
 def measure(command, server, idle):
+    """(start-up, PSS, idle CPU, idle wake-ups); with no idle time, only start-up and PSS."""
     server.loaded = threading.Event()
     start = time.monotonic()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -93,6 +99,8 @@ def measure(command, server, idle):
             raise RuntimeError(f"{command[0]} never loaded the page")
         elapsed = time.monotonic() - start
         pss = sum(pss_kib(pid) for pid in tree(process.pid)) / 1024
+        if idle is None:
+            return elapsed, pss
         time.sleep(1)  # let the first paint and its follow-ups settle before counting idle cost
         cpu, wakes = cpu_seconds(process.pid), wakeups(process.pid)
         time.sleep(idle)
@@ -106,6 +114,7 @@ def main():
     veltrane, bare, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
     runs = int(sys.argv[4]) if len(sys.argv) > 4 else 5
     idle = float(sys.argv[5]) if len(sys.argv) > 5 else 10.0
+    pairs = int(sys.argv[6]) if len(sys.argv) > 6 else 20
     server = Server(("127.0.0.1", port), Page)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     programs = {"veltrane": [veltrane], "bare": [bare, f"http://127.0.0.1:{port}/"]}
@@ -115,9 +124,14 @@ def main():
             sample = measure(command, server, idle)
             if run:
                 results[name].append(sample)
+    starts = [(ours[0], bare[0]) for ours, bare in zip(results["veltrane"], results["bare"])]
+    for _ in range(pairs):
+        starts.append(tuple(measure(command, server, None)[0] for command in programs.values()))
     server.shutdown()
 
     def median(name, index):
+        if index == 0:
+            return statistics.median(start[name == "bare"] for start in starts)
         return statistics.median(sample[index] for sample in results[name])
 
     rows = [("start-up to load (ms)", 0, 1000.0), ("PSS at load (MiB)", 1, 1.0),
@@ -125,7 +139,10 @@ def main():
     print(f"{'row':32} {'veltrane':>10} {'bare':>10} {'ratio':>7}")
     for label, index, scale in rows:
         ours, theirs = median("veltrane", index) * scale, median("bare", index) * scale
-        ratio = f"{ours / theirs:.2f}" if theirs else "-"
+        if index == 0:
+            ratio = f"{statistics.median(ours / bare for ours, bare in starts):.2f}"
+        else:
+            ratio = f"{ours / theirs:.2f}" if theirs else "-"
         print(f"{label:32} {ours:10.1f} {theirs:10.1f} {ratio:>7}")
 
 
