@@ -10,9 +10,12 @@ TEST_F(BridgeSmoke, PageSeesTheBridgeObject) {
   auto result = run_js(
       "return [window.isShell, typeof window.__SHELL_INTERNALS__.invoke, "
       "window.__SHELL_INTERNALS__.metadata.currentWindow.label, "
-      "window.__SHELL_INTERNALS__.__SHELL_PATTERN__.pattern];");
+      "window.__SHELL_INTERNALS__.__SHELL_PATTERN__.pattern, Reflect.ownKeys(window.__SHELL_INTERNALS__)];");
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(result.value, Json::parse(R"([true, "function", "main", "brownfield"])"));
+  // The bridge object's members, in the order the page scripts make them.
+  EXPECT_EQ(result.value, Json::parse(R"([true, "function", "main", "brownfield",
+      ["plugins", "postMessage", "metadata", "__SHELL_PATTERN__", "ipc", "convertFileSrc", "transformCallback",
+       "unregisterCallback", "runCallback", "callbacks", "invoke"]])"));
 }
 
 TEST_F(BridgeSmoke, RefusalsAndRoutingFailuresRejectWithTheirTexts) {
