@@ -128,12 +128,15 @@
     );
   }
 
-  // The empty object that the default payload stands for, made when a page's code could see it,
-  // and once only: a fallback to the channel writes the object the scheme wrote.
-  function madePayload(message) {
-    const payload = {};
-    message.payload = payload;
-    return payload;
+  // The payload to write: `defaultPayload` itself while writing an empty object runs nothing of the
+  // page's, else the fresh empty object it stands for, made once only, so a fallback to the channel
+  // writes the object the scheme wrote.
+  function payloadToWrite(message) {
+    const payload = message.payload;
+    if (payload !== defaultPayload || emptyObjectWritesSilently()) return payload;
+    const made = {};
+    message.payload = made;
+    return made;
   }
 
   // An Array payload goes as bytes on the scheme and as its values in a message: only values that
@@ -199,8 +202,7 @@
   }
 
   function payloadJson(message) {
-    let payload = message.payload;
-    if (payload === defaultPayload && !emptyObjectWritesSilently()) payload = madePayload(message);
+    const payload = payloadToWrite(message);
     if (payload === defaultPayload) return '{}';
     return isArray(payload) ? `[${joinBytes(byteValues(payload), ',')}]` : json(payload);
   }
@@ -311,8 +313,7 @@
   }
 
   function sendOverScheme(message, cmd) {
-    let payload = message.payload;
-    if (payload === defaultPayload && !emptyObjectWritesSilently()) payload = madePayload(message);
+    const payload = payloadToWrite(message);
     let contentType = 'application/octet-stream';
     let body;
     if (payload === defaultPayload) {
