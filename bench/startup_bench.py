@@ -124,15 +124,15 @@ def main():
             sample = measure(command, server, idle)
             if run:
                 results[name].append(sample)
-    starts = [(ours[0], bare[0]) for ours, bare in zip(results["veltrane"], results["bare"])]
+    # Start-up over every pair: the idle rounds' and the start-ups alone.
+    starts = {name: [sample[0] for sample in results[name]] for name in programs}
     for _ in range(pairs):
-        starts.append(tuple(measure(command, server, None)[0] for command in programs.values()))
+        for name, command in programs.items():
+            starts[name].append(measure(command, server, None)[0])
     server.shutdown()
 
     def median(name, index):
-        if index == 0:
-            return statistics.median(start[name == "bare"] for start in starts)
-        return statistics.median(sample[index] for sample in results[name])
+        return statistics.median(starts[name] if index == 0 else [sample[index] for sample in results[name]])
 
     rows = [("start-up to load (ms)", 0, 1000.0), ("PSS at load (MiB)", 1, 1.0),
             (f"idle CPU over {idle:g} s (ms)", 2, 1000.0), (f"idle wake-ups over {idle:g} s", 3, 1.0)]
@@ -140,7 +140,7 @@ def main():
     for label, index, scale in rows:
         ours, theirs = median("veltrane", index) * scale, median("bare", index) * scale
         if index == 0:
-            ratio = f"{statistics.median(ours / bare for ours, bare in starts):.2f}"
+            ratio = f"{statistics.median(a / b for a, b in zip(starts['veltrane'], starts['bare'])):.2f}"
         else:
             ratio = f"{ours / theirs:.2f}" if theirs else "-"
         print(f"{label:32} {ours:10.1f} {theirs:10.1f} {ratio:>7}")
